@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -236,6 +237,19 @@ TEST(LifeCycle, DoneBalancesOnlyItsOwnWinsockStart) {
     EXPECT_NE(s, INVALID_SOCKET) << WSAGetLastError();
     if (s != INVALID_SOCKET) closesocket(s);
     keeper->Done();
+}
+
+TEST(LifeCycle, SetLocaleSetsTheProcessLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    auto object = MakeObject();
+    object->SetLocale(L"Russian_Russia.1251");
+    const std::string russian = std::setlocale(LC_ALL, nullptr);
+    EXPECT_NE(russian.find("1251"), std::string::npos) << russian;
+    object->SetLocale(L"No_Such_Locale.99999");  // unknown: left as it was
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), russian);
+    object->SetLocale(nullptr);
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), russian);
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(LifeCycle, DestroyingAnObjectThatNeverRanInit) {
