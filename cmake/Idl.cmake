@@ -2,7 +2,7 @@
 # and, on request, a type library for the resource compiler.
 #
 # pellucore_add_idl(<target> IDL <file.idl> [TYPELIB] [IMPORTS <dirs...>])
-# Makes <target>, an object library holding the identifiers; linking it
+# Makes <target>, a static library holding the identifiers; linking it
 # gives its users the generated header folder. IMPORTS adds folders of
 # other IDL files named by `import`. With TYPELIB the compiled type library
 # is <build folder>/<name>.tlb, and <target>_TLB names it in the parent scope.
@@ -53,6 +53,6 @@ function(pellucore_add_idl target)
     IMPLICIT_DEPENDS C ${idl}
     COMMENT "widl ${name}.idl"
     VERBATIM)
-  add_library(${target} OBJECT ${out}/${name}_i.c ${out}/${name}.h)
+  add_library(${target} STATIC ${out}/${name}_i.c ${out}/${name}.h)
   target_include_directories(${target} PUBLIC ${out} ${idl_dir} ${I_IMPORTS})
 endfunction()

@@ -4,7 +4,8 @@
 // Each releases what it holds with the matching OLE call; put() releases
 // first and then hands out the address for an out-parameter.
 
-#include <oleauto.h>
+#include <windows.h>
+#include <ole2.h>
 
 #include <utility>
 

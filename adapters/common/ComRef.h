@@ -4,6 +4,7 @@
 // out-parameters: it releases what the owner held before handing out the
 // address.
 
+#include <windows.h>
 #include <unknwn.h>
 
 #include <cstddef>

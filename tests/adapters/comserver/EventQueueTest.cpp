@@ -4,17 +4,13 @@
 
 #include <thread>
 
-#include "tests/adapters/comserver/RecordingSiteEx.h"
+#include "tests/adapters/comserver/RecordingSite.h"
 
 namespace {
 
 using Texts = std::vector<std::wstring>;
 
-ComRef<RecordingSiteEx> makeSite() {
-    ComRef<ISiteEx> site;
-    EXPECT_EQ(RecordingSiteEx::create(site), S_OK);
-    return ComRef<RecordingSiteEx>::adopt(static_cast<RecordingSiteEx*>(site.detach()));
-}
+ComRef<RecordingSite> makeSite() { return RecordingSite::make(); }
 
 ULONG refCount(IUnknown* object) {
     object->AddRef();
@@ -33,10 +29,10 @@ TEST_F(EventQueueTest, NotificationsFromAWorkerArriveInPushOrderOnTheOwnerThread
     std::thread worker([&] {
         // Texts the pusher frees at once must still arrive intact.
         std::wstring source = L"Pellucore", description = L"broken", status = L"busy";
-        queue.push(site.get(), self, 1004, source.c_str(), description.c_str(), 5);
-        queue.push(site.get(), self, status.c_str());
-        queue.push(site.get(), self, L"ComponentNative", L"Timer", L"12345");
-        queue.push(site.get(), self);
+        queue.push(site->siteEx(), self, 1004, source.c_str(), description.c_str(), 5);
+        queue.push(site->siteEx(), self, status.c_str());
+        queue.push(site->siteEx(), self, L"ComponentNative", L"Timer", L"12345");
+        queue.push(site->siteEx(), self);
         source.assign(9, L'x');
         description.clear();
     });
@@ -54,7 +50,7 @@ TEST_F(EventQueueTest, NotificationsFromAWorkerArriveInPushOrderOnTheOwnerThread
 TEST_F(EventQueueTest, NullTextsStayNullAndANullTargetIsDroppedWithoutACall) {
     auto site = makeSite();
     queue.push(nullptr, self, L"dropped");
-    queue.push(site.get(), self, nullptr, nullptr, nullptr);
+    queue.push(site->siteEx(), self, nullptr, nullptr, nullptr);
     queue.drain();
     EXPECT_EQ(site->texts(), (Texts{L"externalEvent (null)|(null)|(null)"}));
 }
@@ -72,8 +68,8 @@ TEST_F(EventQueueTest, EntriesOfAnotherThreadsSiteWaitForThatThread) {
         queue.drain();
     });
     WaitForSingleObject(ready, INFINITE);
-    queue.push(theirs.get(), other, L"for the other thread");
-    queue.push(mine.get(), self, L"for this thread");
+    queue.push(theirs->siteEx(), other, L"for the other thread");
+    queue.push(mine->siteEx(), self, L"for this thread");
     queue.drain();
     EXPECT_EQ(mine->texts(), (Texts{L"setStatusLine for this thread"}));
     EXPECT_TRUE(theirs->texts().empty());
@@ -87,8 +83,8 @@ TEST_F(EventQueueTest, EntriesOfAnotherThreadsSiteWaitForThatThread) {
 
 TEST_F(EventQueueTest, ADrainInsideADeliveryDeliversNothingAndTheRestFollowInOrder) {
     auto site = makeSite();
-    queue.push(site.get(), self, L"s", L"first", L"d");
-    queue.push(site.get(), self, L"s", L"second", L"d");
+    queue.push(site->siteEx(), self, L"s", L"first", L"d");
+    queue.push(site->siteEx(), self, L"s", L"second", L"d");
     std::size_t seenInside = 0;
     site->onCall = [&] {
         // A page function with a modal dialog pumps messages: the timer
@@ -103,26 +99,26 @@ TEST_F(EventQueueTest, ADrainInsideADeliveryDeliversNothingAndTheRestFollowInOrd
 
 TEST_F(EventQueueTest, APushDuringADrainIsDeliveredByTheSameDrain) {
     auto site = makeSite();
-    queue.push(site.get(), self, L"one");
-    site->onCall = [&] { queue.push(site.get(), self, L"two"); };
+    queue.push(site->siteEx(), self, L"one");
+    site->onCall = [&] { queue.push(site->siteEx(), self, L"two"); };
     queue.drain();
     EXPECT_EQ(site->texts(), (Texts{L"setStatusLine one", L"setStatusLine two"}));
 }
 
 TEST_F(EventQueueTest, AQueuedEntryKeepsItsSiteAliveUntilDelivery) {
     auto site = makeSite();
-    const ULONG before = refCount(site.get());
-    queue.push(site.get(), self);
-    EXPECT_EQ(refCount(site.get()), before + 1);
+    const ULONG before = refCount(site->siteEx());
+    queue.push(site->siteEx(), self);
+    EXPECT_EQ(refCount(site->siteEx()), before + 1);
     queue.drain();
-    EXPECT_EQ(refCount(site.get()), before);
+    EXPECT_EQ(refCount(site->siteEx()), before);
 }
 
 TEST_F(EventQueueTest, TheTimerProcedureDrainsWhileTheThreadPumpsMessages) {
     auto site = makeSite();
     UINT_PTR timer = SetTimer(nullptr, 0, EventQueueTimerInterval, eventQueueTimerProc);
     ASSERT_NE(timer, 0u);
-    std::thread worker([&] { queue.push(site.get(), self, L"from", L"worker", L"data"); });
+    std::thread worker([&] { queue.push(site->siteEx(), self, L"from", L"worker", L"data"); });
     worker.join();
     const DWORD start = GetTickCount();
     while (site->texts().empty() && GetTickCount() - start < 5000) {
