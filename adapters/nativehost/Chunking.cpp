@@ -42,6 +42,18 @@ bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 std::size_t escapedLength(const std::string& text) {
+    // Host texts are ASCII, where each byte's escape is fixed; anything else
+    // is measured by the writer itself.
+    std::size_t ascii = 0;
+    bool plain = true;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+        ascii += escapedSize(static_cast<unsigned char>(c));
+    }
+    if (plain) return ascii;
     Json::Value empty(Json::objectValue);
     empty["chunk"] = "";
     Json::Value full(Json::objectValue);

@@ -16,12 +16,20 @@ std::string compactJson(const Json::Value& value) {
 }
 
 bool parseJson(const std::string& text, Json::Value& out) {
-    // The reader's default features: comments allowed and collected. Its
-    // depth limit throws.
+    // Comments are allowed as the library's reader allows them by default;
+    // anything after the value makes the text incomplete. Nesting deeper
+    // than the stack limit throws.
+    static const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        builder["collectComments"] = false;
+        builder["failIfExtra"] = true;
+        builder["stackLimit"] = 1000;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     try {
-        Json::Reader reader;
         Json::Value value;
-        if (!reader.parse(text.data(), text.data() + text.size(), value, true)) return false;
+        if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return false;
         out.swap(value);
         return true;
     } catch (const std::exception&) {

@@ -54,6 +54,9 @@ bool jsonToTVariant(const Json::Value& value, tVariant& out) {
         out.vt = VTYPE_NULL;
         return true;
     case Json::intValue: {
+        // Positive numbers beyond 32 bits are the unsigned kind, which has no
+        // component form; negative ones that do not fit are a wrong argument.
+        if (value.asLargestInt() > INT32_MAX) return false;
         std::int32_t v = 0;
         if (!readInt32(value, v)) throw invalid_args();
         out.lVal = v;

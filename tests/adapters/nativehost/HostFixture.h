@@ -1,0 +1,150 @@
+#pragma once
+
+// A host in the test's own process: the writer on a temporary file instead
+// of standard output, a fresh registry, and a small object class with the
+// behaviours the protocol must handle.
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "adapters/nativehost/HostTexts.h"
+#include "adapters/nativehost/JsonText.h"
+#include "adapters/nativehost/LibException.h"
+#include "adapters/nativehost/MsgWriter.h"
+#include "adapters/nativehost/ObjectRegistry.h"
+#include "adapters/nativehost/ScriptableClass.h"
+
+// Methods: "echo" (result params[0], writes "changed" into params[1] when
+// given), "fail" (lib_exception), "failEmpty" (lib_exception without
+// text), "crash" (another exception), "oom", "hostCalls" (params[0] host
+// calls), "register" (two class names), "big" (a text of params[0] copies
+// of params[1]). Property "prop" when made with properties.
+class TestObject : public ScriptableClass<TestObject> {
+public:
+    explicit TestObject(bool withProperty = false, const char* name = "TestObject") : withProperty_(withProperty) {
+        clsName_ = name;
+        dispatchMethod(Register, std::string(), nullptr, nullptr);
+        if (withProperty) propertyNames_.insert("prop");
+    }
+
+    Json::Value prop{"initial"};
+
+protected:
+    bool dispatchMethod(Operation op, const std::string& name, Json::Value* params, Json::Value* result) override {
+        static const char* const kNames[] = {"echo", "fail", "failEmpty", "crash", "oom", "hostCalls", "register", "big"};
+        if (op == Register) {
+            for (const char* n : kNames) methodNames_.insert(n);
+            return true;
+        }
+        if (op == Has) return methodNames_.count(name) != 0;
+        const std::string& m = currentMethod_;
+        if (m == "echo") {
+            *result = params->size() > 0 ? (*params)[0] : Json::Value();
+            if (params->size() > 1) (*params)[1] = "changed";
+        } else if (m == "fail") {
+            throw lib_exception("Failed calling method");
+        } else if (m == "failEmpty") {
+            throw lib_exception();
+        } else if (m == "crash") {
+            throw std::runtime_error("boom");
+        } else if (m == "oom") {
+            throw std::bad_alloc();
+        } else if (m == "hostCalls") {
+            for (int i = 0; i < (*params)[0].asInt(); ++i) {
+                Json::Value args(Json::arrayValue);
+                args.append(i);
+                sendHostCall("externalEvent", args);
+            }
+        } else if (m == "register") {
+            addPendingClassName("Sign.A");
+            addPendingClassName("Sign.B");
+            *result = true;
+        } else if (m == "big") {
+            std::string text;
+            for (int i = 0; i < (*params)[0].asInt(); ++i) text += (*params)[1].asString();
+            *result = text;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool dispatchProperty(Operation op, const std::string& name, Json::Value* value) override {
+        if (!withProperty_ || name != "prop") return false;
+        if (op == Has) return true;
+        if (op == Get) *value = prop;
+        if (op == Set) prop = *value;
+        return true;
+    }
+
+private:
+    bool withProperty_;
+};
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ObjectRegistry::instance().resetForTest();
+        AppVersionText.clear();
+        UserAgentText.clear();
+        OwnerWindowClass = nullptr;
+        channel_ = std::tmpfile();
+        ASSERT_NE(nullptr, channel_);
+        MsgWriter::destroy();
+        MsgWriter::create(context_, channel_);
+    }
+
+    void TearDown() override {
+        ObjectRegistry::instance().resetForTest();
+        MsgWriter::destroy();
+        std::fclose(channel_);
+    }
+
+    // Frames written since the last call, as texts. A frame that is cut
+    // short fails the test.
+    std::vector<std::string> frames() {
+        std::vector<std::string> out;
+        std::fflush(channel_);
+        std::fseek(channel_, readAt_, SEEK_SET);
+        unsigned char prefix[4];
+        while (std::fread(prefix, 1, 4, channel_) == 4) {
+            const std::size_t n = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::size_t(prefix[3]) << 24);
+            std::string text(n, '\0');
+            if (n != 0 && std::fread(&text[0], 1, n, channel_) != n) {
+                ADD_FAILURE() << "frame cut short";
+                break;
+            }
+            out.push_back(text);
+            readAt_ += 4 + static_cast<long>(n);
+        }
+        std::fseek(channel_, 0, SEEK_END);
+        return out;
+    }
+
+    std::vector<Json::Value> messages() {
+        std::vector<Json::Value> out;
+        for (const std::string& text : frames()) {
+            Json::Value value;
+            EXPECT_TRUE(parseJson(text, value)) << text;
+            out.push_back(value);
+        }
+        return out;
+    }
+
+    static Json::Value json(const std::string& text) {
+        Json::Value value;
+        EXPECT_TRUE(parseJson(text, value)) << text;
+        return value;
+    }
+
+    boost::asio::io_context context_;
+    std::FILE* channel_ = nullptr;
+    long readAt_ = 0;
+};
