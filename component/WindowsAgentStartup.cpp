@@ -1,0 +1,65 @@
+#include "component/WindowsAgentStartup.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+namespace startup {
+
+namespace {
+
+constexpr unsigned short kAgentPort = 28016;
+
+win::UniqueFile OpenForReading(const std::string& path) {
+    return win::UniqueFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+bool WindowsAgentStartupSystem::StartSockets() {
+    sockets_.emplace();
+    return sockets_->started();
+}
+
+bool WindowsAgentStartupSystem::OpenAgentEvent() {
+    event_.reset(::OpenEventA(EVENT_MODIFY_STATE, FALSE, kAgentEventName));
+    return static_cast<bool>(event_);
+}
+
+ConnectAttempt WindowsAgentStartupSystem::ConnectToAgent() {
+    win::UniqueSocket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s) return ConnectAttempt::kNoSocket;
+    sockaddr_in agent{};
+    agent.sin_family = AF_INET;
+    agent.sin_port = ::htons(kAgentPort);
+    agent.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    return ::connect(s.get(), reinterpret_cast<const sockaddr*>(&agent), sizeof agent) == 0 ? ConnectAttempt::kConnected
+                                                                                          : ConnectAttempt::kRefused;
+}
+
+bool WindowsAgentStartupSystem::OpenUrlFile(const std::string& folder) {
+    win::UniqueFile file = OpenForReading(folder + kUrlFileName);
+    if (!file) return false;
+    urlFile_ = std::move(file);
+    return true;
+}
+
+bool WindowsAgentStartupSystem::FileReadable(const std::string& path) {
+    return static_cast<bool>(OpenForReading(path));
+}
+
+void WindowsAgentStartupSystem::StartAgentProgram(const std::string& folder) {
+    const std::string program = folder + kStartProgramName;
+    ::ShellExecuteA(nullptr, "open", program.c_str(), kStartParameters, folder.c_str(), SW_SHOWMINNOACTIVE);
+}
+
+void SystemStartupClock::Pause(std::uint32_t milliseconds) {
+    ::Sleep(milliseconds);
+}
+
+std::uint64_t SystemStartupClock::NowMilliseconds() {
+    return ::GetTickCount64();
+}
+
+}  // namespace startup
