@@ -1,0 +1,40 @@
+#pragma once
+
+// Test folders on the drives that with-test-drives.sh maps (D:, E: and the
+// remote-desktop share \\tsclient\C), and the fake agent that a test puts
+// into them as their "start.exe".
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <string>
+
+#include "component/WinOwners.h"
+
+namespace testing_support {
+
+constexpr const char* kTestFolders[] = {"D:/", "E:/", "\\\\tsclient\\C\\"};
+
+// Files of `folder` (in the start-up search's spelling).
+void PutUrlFile(const std::string& folder);
+void PutTokenMarker(const std::string& folder);
+// The fake agent as the folder's start.exe, with its start.cfg.
+void PutFakeAgent(const std::string& folder, bool createsEvent = true, bool listens = true);
+// What the fake agent recorded of its start there ("" when it did not run).
+std::string LaunchRecord(const std::string& folder);
+
+// Stops every fake agent, waits until it is gone and empties the folders.
+void ClearTestFolders();
+
+// An agent that already runs, as this process: its event and its port.
+class RunningAgent {
+public:
+    RunningAgent();
+    bool ok() const { return event_ && socket_; }
+
+private:
+    win::UniqueHandle event_;
+    win::UniqueSocket socket_;
+};
+
+}  // namespace testing_support
