@@ -20,6 +20,11 @@ if(PELLUCORE_WINDOWS)
   set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
+# The device methods' Internet addresses, pointed at this machine for every
+# test: a route probe that stays on loopback and a site on a closed port.
+set(PELLUCORE_TEST_ENVIRONMENT
+    "PELLUCORE_ROUTE_PROBE_ADDRESS=127.0.0.1;PELLUCORE_REACHABILITY_URL=http://127.0.0.1:1/")
+
 # pellucore_add_test(<name> SOURCES <files...> [LIBS <targets...>]
 #                    [WINDOWS_ONLY] [NATIVE_ONLY] [AGENT_PORT] [TIMEOUT <s>]
 #                    [ARGS <args...>] [DEPENDS <targets...>])
@@ -49,6 +54,7 @@ function(pellucore_add_test name)
   if(PELLUCORE_WINDOWS)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PELLUCORE_TEST_ENVIRONMENT}")
   if(T_AGENT_PORT)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK agent_port_28016)
   endif()

@@ -54,12 +54,4 @@ void WindowsAgentStartupSystem::StartAgentProgram(const std::string& folder) {
     ::ShellExecuteA(nullptr, "open", program.c_str(), kStartParameters, folder.c_str(), SW_SHOWMINNOACTIVE);
 }
 
-void SystemStartupClock::Pause(std::uint32_t milliseconds) {
-    ::Sleep(milliseconds);
-}
-
-std::uint64_t SystemStartupClock::NowMilliseconds() {
-    return ::GetTickCount64();
-}
-
 }  // namespace startup

@@ -1,6 +1,6 @@
 #pragma once
 
-// The machine and the clock of SilentStart on Windows.
+// The machine SilentStart works on, on Windows.
 
 #include <optional>
 #include <string>
@@ -24,12 +24,6 @@ private:
     std::optional<win::SocketsScope> sockets_;
     win::UniqueHandle event_;
     win::UniqueFile urlFile_;
-};
-
-class SystemStartupClock : public StartupClock {
-public:
-    void Pause(std::uint32_t milliseconds) override;
-    std::uint64_t NowMilliseconds() override;
 };
 
 }  // namespace startup

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "component/Cp1251.h"
+
 namespace {
 
 using startup::ConnectAttempt;
@@ -256,6 +258,16 @@ TEST(IsAgentListening, RefusalsPauseASecondEach) {
     EXPECT_FALSE(startup::IsAgentListening(machine, clock, {}));
     EXPECT_EQ(machine.connects, 60);
     EXPECT_EQ(clock.now - start, 60000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SilentStartTexts, AreWindows1251) {
+    EXPECT_EQ(startup::kNoUrlFileText, component::Utf8ToCp1251("Не удалось получить доступ к файлу Ovlin."));
+    EXPECT_EQ(startup::kStandardNotStartedText, component::Utf8ToCp1251("Не удалось запустить Ovlin."));
+    EXPECT_EQ(startup::kTokenNotStartedText, component::Utf8ToCp1251("Не удалось запустить Ovlin Token."));
 }
 
 }  // namespace
