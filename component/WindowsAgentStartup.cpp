@@ -4,11 +4,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "component/agent/AgentTransport.h"
+
 namespace startup {
 
 namespace {
-
-constexpr unsigned short kAgentPort = 28016;
 
 win::UniqueFile OpenForReading(const std::string& path) {
     return win::UniqueFile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -30,12 +30,12 @@ bool WindowsAgentStartupSystem::OpenAgentEvent() {
 ConnectAttempt WindowsAgentStartupSystem::ConnectToAgent() {
     win::UniqueSocket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!s) return ConnectAttempt::kNoSocket;
-    sockaddr_in agent{};
-    agent.sin_family = AF_INET;
-    agent.sin_port = ::htons(kAgentPort);
-    agent.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    return ::connect(s.get(), reinterpret_cast<const sockaddr*>(&agent), sizeof agent) == 0 ? ConnectAttempt::kConnected
-                                                                                          : ConnectAttempt::kRefused;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = ::htons(agent::kAgentPort);
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    return connected ? ConnectAttempt::kConnected : ConnectAttempt::kRefused;
 }
 
 bool WindowsAgentStartupSystem::OpenUrlFile(const std::string& folder) {
