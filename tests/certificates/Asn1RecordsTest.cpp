@@ -86,11 +86,11 @@ TEST(Asn1Records, FailedListGrowthKeepsTheOldArray) {
     for (int i = 0; i < 10; ++i) ASSERT_EQ(ListPush(list, NewValue(ASN1_INTEGER, kOctets, 1)), rc::RC_OK);
     void** before = list->elements;
     heap.FailAt(1);
-    void* eleventh = NewValue(ASN1_INTEGER, kOctets, 1);  // the first call fails: no record
-    EXPECT_EQ(eleventh, nullptr);
-    heap.FailAt(3);  // record and content succeed, the resize fails
-    eleventh = NewValue(ASN1_INTEGER, kOctets, 1);
+    EXPECT_EQ(NewValue(ASN1_INTEGER, kOctets, 1), nullptr);
+    heap.FailAt(0);
+    void* eleventh = NewValue(ASN1_INTEGER, kOctets, 1);
     ASSERT_NE(eleventh, nullptr);
+    heap.FailAt(1);  // the resize
     EXPECT_EQ(ListPush(list, eleventh), rc::RC_NO_MEMORY);
     EXPECT_TRUE(heap.Failed());
     EXPECT_EQ(list->elements, before);
@@ -127,9 +127,10 @@ TEST(Asn1Records, FreeValueIgnoresNulls) {
 TEST(Asn1Records, ChoiceWithUnknownIndexReleasesOnlyItsRecord) {
     HeapProbe heap;
     Asn1Value* stray = NewValue(ASN1_INTEGER, kOctets, 1);
+    const long strayBlocks = heap.LiveBlocks();
     Asn1Choice* choice = NewChoice(2, stray);
     FreeValue(&kChoice, choice);
-    EXPECT_EQ(heap.LiveBlocks(), 2);  // the alternative was not released
+    EXPECT_EQ(heap.LiveBlocks(), strayBlocks);  // the alternative was not released
     FreeValue(&kInteger, stray);
     EXPECT_EQ(heap.LiveBlocks(), 0);
 }
