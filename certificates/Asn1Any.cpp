@@ -10,7 +10,7 @@ namespace certificates {
 // The encoding shares the record's block: one allocation per value.
 Asn1Any* NewAny(std::uint32_t tagNumber, const std::uint8_t* encoding, std::uint32_t length) {
     if (length > 0 && encoding == nullptr) return nullptr;
-    if (length > SIZE_MAX - sizeof(Asn1Any)) return nullptr;
+    if (!FitsInOneBlock(sizeof(Asn1Any), length)) return nullptr;
     auto* any = static_cast<Asn1Any*>(AllocateBlock(sizeof(Asn1Any) + length));
     if (any == nullptr) return nullptr;
     *any = Asn1Any{tagNumber, length, nullptr};

@@ -22,7 +22,7 @@ void ClearUnusedBits(Asn1BitString* bits) {
 
 Asn1BitString* NewBitString(const std::uint8_t* content, std::uint32_t length, std::uint8_t unusedBits) {
     if (content == nullptr || unusedBits > 7) return nullptr;
-    if (length > SIZE_MAX - sizeof(Asn1BitString)) return nullptr;
+    if (!FitsInOneBlock(sizeof(Asn1BitString), length)) return nullptr;
     auto* bits = static_cast<Asn1BitString*>(AllocateBlock(sizeof(Asn1BitString) + length));
     if (bits == nullptr) return nullptr;
     *bits = Asn1BitString{unusedBits, length, nullptr};

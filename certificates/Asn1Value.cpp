@@ -15,7 +15,7 @@ std::uint8_t* InlineContent(Asn1Value* value) { return reinterpret_cast<std::uin
 
 Asn1Value* NewValue(std::uint32_t valueType, const std::uint8_t* content, std::uint32_t length) {
     if (length > 0 && content == nullptr) return nullptr;
-    if (length > SIZE_MAX - sizeof(Asn1Value)) return nullptr;
+    if (!FitsInOneBlock(sizeof(Asn1Value), length)) return nullptr;
     auto* value = static_cast<Asn1Value*>(AllocateBlock(sizeof(Asn1Value) + length));
     if (value == nullptr) return nullptr;
     value->valueType = valueType;

@@ -5,6 +5,7 @@
 // left behind.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace certificates {
 
@@ -12,6 +13,11 @@ void* AllocateBlock(std::size_t size);
 // On failure the answer is null and `block` is still valid and unchanged.
 void* ResizeBlock(void* block, std::size_t size);
 void ReleaseBlock(void* block);
+
+// Whether a record and `length` octets after it fit in one block's size.
+inline bool FitsInOneBlock(std::size_t recordSize, std::uint32_t length) {
+    return std::uint64_t{length} + recordSize <= SIZE_MAX;
+}
 
 struct BlockAllocator {
     void* (*allocate)(std::size_t size);
