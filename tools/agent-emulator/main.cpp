@@ -1,6 +1,6 @@
 // agent-emulator: plays the Kalvorine agent on 127.0.0.1:28016 until stopped
 // with Ctrl-C, printing one line per request.
-//   agent-emulator [--url-file PATH] [--pin PIN] [--devcfg TEXT] [--statuses 1,3,2]
+//   agent-emulator [--url-file PATH] [--pin PIN] [--devcfg TEXT] [--statuses 1,3,2] [--quiet on]
 // --url-file writes the agent's URL file (for instance into a drive root of a
 // Wine prefix) so that the component finds this emulator.
 
@@ -17,7 +17,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: agent-emulator [--url-file PATH] [--pin PIN] [--devcfg TEXT] [--statuses N,N,...]\n";
+    std::cerr << "usage: agent-emulator [--url-file PATH] [--pin PIN] [--devcfg TEXT] [--statuses N,N,...] [--quiet on]\n";
     return 2;
 }
 
@@ -26,6 +26,7 @@ int Usage() {
 int main(int argc, char** argv) {
     emulator::AgentConfig config;
     std::string urlFile;
+    bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return Usage();
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
             urlFile = value;
         } else if (arg == "--pin") {
             config.pin = value;
+        } else if (arg == "--quiet") {
+            quiet = value == "on";  // no line per request, no record kept (benchmarks)
         } else if (arg == "--devcfg") {
             config.devcfg = value;
         } else if (arg == "--statuses") {
@@ -57,7 +60,11 @@ int main(int argc, char** argv) {
     }
 
     emulator::AgentEmulator agent(std::move(config));
-    agent.OnServed([](const emulator::RecordedRequest& r, const emulator::Reply& reply) {
+    agent.OnServed([&agent, quiet](const emulator::RecordedRequest& r, const emulator::Reply& reply) {
+        if (quiet) {
+            agent.ClearRequests();
+            return;
+        }
         const std::string what = r.method == "GET" ? r.path : r.Id();
         std::cout << r.method << " " << r.path << " " << what << " -> " << reply.status << " "
                   << reply.body.substr(0, 60) << std::endl;
