@@ -1,7 +1,22 @@
 #include "adapters/common/HostHeap.h"
 
+#include <atomic>
 #include <cstdlib>
 
-void* hostAlloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+namespace {
+std::atomic<long> blocksInUse{0};
+}  // namespace
 
-void hostFree(void* block) { std::free(block); }
+void* hostAlloc(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr) ++blocksInUse;
+    return block;
+}
+
+void hostFree(void* block) {
+    if (block == nullptr) return;
+    --blocksInUse;
+    std::free(block);
+}
+
+long hostHeapBlocksInUse() { return blocksInUse.load(); }

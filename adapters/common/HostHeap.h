@@ -8,3 +8,6 @@
 
 void* hostAlloc(std::size_t size);  // null when the heap is exhausted
 void hostFree(void* block);         // null is ignored
+
+// Blocks taken and not yet given back (tests check that they balance).
+long hostHeapBlocksInUse();
