@@ -26,6 +26,9 @@ public:
     // for a library that does not load.
     bool load(const std::wstring& absolutePath);
     void free();
+    // Lets go of the library without freeing it: objects made by it may
+    // still be alive.
+    void detach() { module_ = nullptr; }
     bool loaded() const { return module_ != nullptr; }
 
     // Null when the library is not loaded or lacks the export.

@@ -40,7 +40,10 @@ void logLine(const char* text) {
 
 AdapterNative::AdapterNative() { platformInfo_.Application = 2; }
 
-AdapterNative::~AdapterNative() = default;
+AdapterNative::~AdapterNative() {
+    // An object the library keeps needs its code: the library stays.
+    if (objectLeftToLibrary_) library_.detach();
+}
 
 void* AdapterNative::DeletingDestructor(unsigned int flags) {
     if ((flags & 1) != 0) {
@@ -198,6 +201,7 @@ void AdapterNative::Unload() {
         library_.free();
     } else {
         object_ = nullptr;  // left to the library, which stays loaded
+        objectLeftToLibrary_ = true;
     }
 }
 

@@ -81,4 +81,5 @@ private:
     WideString userAgentText_;
     AppInfo platformInfo_{};
     NativeCallFrame* activeCall_ = nullptr;
+    bool objectLeftToLibrary_ = false;
 };

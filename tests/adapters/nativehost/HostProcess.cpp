@@ -10,18 +10,25 @@ void closeHandle(HANDLE& h) {
     h = nullptr;
 }
 
-// The environment block of this process with TMP replaced.
-std::wstring environmentWith(const std::wstring& tmp) {
+// The environment block of this process with the given entries replaced.
+std::wstring environmentWith(const std::vector<std::wstring>& entries) {
     std::wstring block;
     wchar_t* env = ::GetEnvironmentStringsW();
     for (const wchar_t* p = env; *p != 0; p += wcslen(p) + 1) {
-        if (_wcsnicmp(p, L"TMP=", 4) == 0) continue;
+        bool replaced = false;
+        for (const std::wstring& e : entries) {
+            const std::size_t eq = e.find(L'=');
+            replaced = replaced || _wcsnicmp(p, e.c_str(), eq + 1) == 0;
+        }
+        if (replaced) continue;
         block += p;
         block += L'\0';
     }
     ::FreeEnvironmentStringsW(env);
-    block += L"TMP=" + tmp;
-    block += L'\0';
+    for (const std::wstring& e : entries) {
+        block += e;
+        block += L'\0';
+    }
     block += L'\0';
     return block;
 }
@@ -35,7 +42,8 @@ std::wstring ownFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
-HostProcess::HostProcess(const std::wstring& program, const std::vector<std::wstring>& args, const std::wstring& tmp) {
+HostProcess::HostProcess(const std::wstring& program, const std::vector<std::wstring>& args, const std::wstring& tmp,
+                         const std::vector<std::wstring>& environment) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE childIn = nullptr;
     HANDLE childOut = nullptr;
@@ -45,7 +53,7 @@ HostProcess::HostProcess(const std::wstring& program, const std::vector<std::wst
     ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
     HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
-    const std::wstring path = ownFolder() + program;
+    const std::wstring path = program.find(L':') != std::wstring::npos ? program : ownFolder() + program;
     std::wstring commandLine = L"\"" + path + L"\"";
     for (const std::wstring& a : args) commandLine += L" \"" + a + L"\"";
     STARTUPINFOW startup{};
@@ -55,7 +63,9 @@ HostProcess::HostProcess(const std::wstring& program, const std::vector<std::wst
     startup.hStdOutput = childOut;
     startup.hStdError = nul;
     PROCESS_INFORMATION info{};
-    std::wstring env = tmp.empty() ? std::wstring() : environmentWith(tmp);
+    std::vector<std::wstring> entries = environment;
+    if (!tmp.empty()) entries.push_back(L"TMP=" + tmp);
+    std::wstring env = entries.empty() ? std::wstring() : environmentWith(entries);
     if (::CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                          env.empty() ? nullptr : &env[0], nullptr, &startup, &info)) {
         process_ = info.hProcess;

@@ -12,10 +12,11 @@
 
 class HostProcess {
 public:
-    // `program` is found in the test's own folder. `tmp` (when not empty)
-    // becomes the child's TMP variable.
+    // `program` is an absolute path or a file in the test's own folder.
+    // `tmp` (when not empty) becomes the child's TMP variable; `environment`
+    // entries ("NAME=value") are set for the child too.
     explicit HostProcess(const std::wstring& program, const std::vector<std::wstring>& args = {L"chrome-extension://test/"},
-                         const std::wstring& tmp = L"");
+                         const std::wstring& tmp = L"", const std::vector<std::wstring>& environment = {});
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
