@@ -133,7 +133,7 @@ void AddInServiceEx::releaseObject(const Json::Value& params) {
     const Json::Value* target = nullptr;
     if (params.isArray() && params.size() >= 1 && params[0].isObject()) target = &params[0];
     if (target == nullptr) throw invalid_args();
-    const Json::Value* id = target->find("cls_id", "cls_id" + 6);
+    const Json::Value* id = findMember(*target, "cls_id");
     std::uint32_t clsId = 0;
     if (id == nullptr || !id->isIntegral() || !readUInt32(*id, clsId)) throw invalid_args();
     // The caller holds this object for the length of the call, so naming

@@ -1,5 +1,7 @@
 #include "adapters/nativehost/HostTexts.h"
 
+#include "adapters/nativehost/JsonText.h"
+
 std::string AppVersionText;
 std::string UserAgentText;
 const char* OwnerWindowClass = nullptr;
@@ -17,9 +19,9 @@ bool scalarText(const Json::Value& value, std::string& out) {
 }  // namespace
 
 void applyInitTexts(const Json::Value& message) {
-    if (const Json::Value* version = message.find("version", "version" + 7))
+    if (const Json::Value* version = findMember(message, "version"))
         scalarText(*version, AppVersionText);
-    if (const Json::Value* agent = message.find("userAgent", "userAgent" + 9)) {
+    if (const Json::Value* agent = findMember(message, "userAgent")) {
         if (!scalarText(*agent, UserAgentText)) return;
         if (UserAgentText.find("Firefox") != std::string::npos)
             OwnerWindowClass = "MozillaWindowClass";

@@ -75,13 +75,17 @@ bool readInt32(const Json::Value& value, std::int32_t& out) { return readNumber(
 
 bool readUInt32(const Json::Value& value, std::uint32_t& out) { return readNumber(value, out); }
 
+const Json::Value* findMember(const Json::Value& object, const char* name) {
+    if (!object.isObject()) return nullptr;
+    return object.find(name, name + std::char_traits<char>::length(name));
+}
+
 bool isEmptyJson(const Json::Value& value) {
     return value.isNull() || ((value.isArray() || value.isObject()) && value.empty());
 }
 
 const Json::Value* presentMember(const Json::Value& object, const char* name) {
-    if (!object.isObject()) return nullptr;
-    const Json::Value* member = object.find(name, name + std::char_traits<char>::length(name));
+    const Json::Value* member = findMember(object, name);
     if (member == nullptr || isEmptyJson(*member)) return nullptr;
     return member;
 }

@@ -21,6 +21,9 @@ bool readInt32(const Json::Value& value, std::int32_t& out);
 // The same for 32-bit unsigned.
 bool readUInt32(const Json::Value& value, std::uint32_t& out);
 
+// The object's member by name, or null when the value is no object or has
+// no such member (whatever the member holds).
+const Json::Value* findMember(const Json::Value& object, const char* name);
 // Null, an empty array or an empty object: what the protocol calls absent.
 bool isEmptyJson(const Json::Value& value);
 // The object's member when it is present in the protocol's sense, else null.

@@ -79,7 +79,7 @@ bool jsonToTVariant(const Json::Value& value, tVariant& out) {
             out.vt = VTYPE_EMPTY;
             return true;
         }
-        const Json::Value* date = value.find("date", "date" + 4);
+        const Json::Value* date = findMember(value, "date");
         if (date != nullptr) {
             out.tmVal = Date(*date).toTm();
             out.vt = VTYPE_TM;

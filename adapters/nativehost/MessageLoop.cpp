@@ -32,7 +32,7 @@ void answerInit(const Json::Value& message, const ServiceFactory& makeService) {
 }
 
 void answerCreate(Json::Value& message, const ServiceFactory& makeService) {
-    const Json::Value* create = message.find("create", "create" + 6);
+    const Json::Value* create = findMember(message, "create");
     if (create == nullptr || !create->isString()) return;
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -66,12 +66,12 @@ void routeRequest(Json::Value& message, std::int32_t type, std::uint32_t id) {
 LoopStep handleMessage(const std::string& text, const ServiceFactory& makeService) {
     Json::Value message;
     if (!parseJson(text, message) || !message.isObject()) return LoopStep::Continue;
-    const Json::Value* typeMember = message.find("type", "type" + 4);
+    const Json::Value* typeMember = findMember(message, "type");
     std::int32_t type = 0;
     if (typeMember == nullptr || !typeMember->isNumeric() || !readInt32(*typeMember, type))
         return LoopStep::Continue;
     std::uint32_t id = 0;
-    if (const Json::Value* clsId = message.find("cls_id", "cls_id" + 6)) {
+    if (const Json::Value* clsId = findMember(message, "cls_id")) {
         if (!clsId->isNull() && !readUInt32(*clsId, id)) return LoopStep::Continue;
     }
     try {

@@ -52,7 +52,7 @@ bool ScriptableClassBase::handleMessage(Json::Value& message) {
             if (list->isArray()) setProperties(*list);
         }
         const Json::Value* method = textMember(message, "method");
-        const Json::Value* params = message.find("params", "params" + 6);
+        const Json::Value* params = findMember(message, "params");
         if (params != nullptr && !params->isArray()) throw invalid_args();
         errorStage_ = 1;
         if (params == nullptr || method == nullptr) throw invalid_args();
