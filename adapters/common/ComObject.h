@@ -88,6 +88,20 @@ public:
         return create(nullptr, __uuidof(I), out.putVoid());
     }
 
+    // A reference for a holder of a plain back pointer: taken only while
+    // the object is alive, never once its count has reached 0.
+    bool tryAddRef() {
+        if (outer_ != nullptr) {
+            outer_->AddRef();
+            return true;
+        }
+        for (;;) {
+            LONG count = refs_;
+            if (count <= 0) return false;
+            if (InterlockedCompareExchange(&refs_, count + 1, count) == count) return true;
+        }
+    }
+
 protected:
     ComObject() { comModuleLock(); }
     virtual ~ComObject() { comModuleUnlock(); }
@@ -129,11 +143,11 @@ private:
         LONG count = InterlockedDecrement(&refs_);
         if (count == 0) {
             // A lock across the destruction: the module cannot go while a
-            // destructor of its own runs. The count is held at 1 so that a
-            // reference taken and dropped inside finalRelease cannot
-            // destroy the object a second time.
+            // destructor of its own runs. The count is parked far below 0,
+            // so that a reference taken and dropped inside finalRelease
+            // cannot destroy the object a second time and tryAddRef fails.
             comModuleLock();
-            refs_ = 1;
+            refs_ = destroying;
             static_cast<Derived*>(this)->finalRelease();
             delete this;
             comModuleUnlock();
@@ -141,6 +155,7 @@ private:
         return static_cast<ULONG>(count);
     }
 
+    static constexpr LONG destroying = -(1L << 30);
     volatile LONG refs_ = 0;
     IUnknown* outer_ = nullptr;
     Inner inner_{this};

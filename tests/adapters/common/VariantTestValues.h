@@ -52,6 +52,8 @@ inline std::wstring shown(const VARIANT* value) {
         return std::to_wstring(V_I4(value));
     case VT_I2:
         return std::to_wstring(V_I2(value));
+    case VT_UI2:
+        return std::to_wstring(V_UI2(value));
     case VT_R8:
         return std::to_wstring(V_R8(value));
     case VT_BOOL:
