@@ -99,7 +99,7 @@ TEST_F(SilentStartOnWine, TokenMarkerSelectsTheTokenEdition) {
     PutFakeAgent("E:/", /*createsEvent=*/false);
     EXPECT_EQ(Start(), 0) << error_;
     EXPECT_FALSE(standardEdition_);
-    EXPECT_EQ(LaunchRecord("E:/").rfind(kLaunchedSilently, 0), 0u);
+    EXPECT_EQ(WaitForLaunchRecord("E:/").rfind(kLaunchedSilently, 0), 0u);
 }
 
 TEST_F(SilentStartOnWine, GivesUpWhenTheAgentDoesNotComeUp) {
@@ -121,7 +121,7 @@ TEST_F(SilentStartOnWine, GivesUpWhenTheAgentDoesNotComeUp) {
         EXPECT_EQ(Start(), -1);
         EXPECT_EQ(error_, c.text);
         EXPECT_EQ(clock_.pauses, 60);  // 60 waits for the event, or 60 refused connections
-        EXPECT_NE(LaunchRecord("D:/"), "");
+        EXPECT_NE(WaitForLaunchRecord("D:/"), "");
     }
 }
 

@@ -316,13 +316,25 @@ void Pump(DWORD ms) {
     }
 }
 
+// Pumps until `done` holds or 10 s have passed: a loaded machine may deliver
+// the first timer messages late.
+template <typename Done>
+void PumpUntil(Done done) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done() && GetTickCount() - start < 10000) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(5);
+    }
+}
+
 TEST(Timer, RaisesTickCountEventsUntilStopped) {
     TestHost host;
     auto object = MakeConnectedObject(host);
     const DWORD before = GetTickCount();
     EXPECT_TRUE(object->CallAsProc(3, nullptr, 0));
     EXPECT_NE(object->timerId(), 0u);
-    Pump(450);
+    PumpUntil([&] { return host.events.size() >= 2; });
     const DWORD after = GetTickCount();
     EXPECT_TRUE(object->CallAsProc(4, nullptr, 0));
     EXPECT_EQ(object->timerId(), 0u);
@@ -384,7 +396,7 @@ TEST(Timer, DoneOfAnotherObjectLeavesTheEventTarget) {
     auto b = MakeConnectedObject(second);
     b->CallAsProc(3, nullptr, 0);
     a->Done();
-    Pump(250);
+    PumpUntil([&] { return !second.events.empty(); });
     b->CallAsProc(4, nullptr, 0);
     EXPECT_TRUE(first.events.empty());
     EXPECT_FALSE(second.events.empty());

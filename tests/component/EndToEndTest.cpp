@@ -70,7 +70,8 @@ TEST(EndToEnd, HostDrivesTheLibraryFromLoadToUnload) {
     EXPECT_TRUE(members->CallAsProc(1, nullptr, 0));
     EXPECT_TRUE(members->CallAsProc(2, nullptr, 0));  // no text: returns at once
     EXPECT_TRUE(members->CallAsProc(3, nullptr, 0));
-    Pump(350);
+    // A loaded machine may deliver the first timer message late.
+    for (int i = 0; i < 40 && host.events.empty(); ++i) Pump(250);
     EXPECT_TRUE(members->CallAsProc(4, nullptr, 0));
     EXPECT_FALSE(host.events.empty());
     EXPECT_TRUE(members->CallAsProc(6, nullptr, 0));

@@ -27,6 +27,16 @@ bool Exists(const char* mutexName) {
     return true;
 }
 
+bool PortTaken() {
+    win::UniqueSocket probe(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!probe) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = ::htons(28016);
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    return ::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+}
+
 }  // namespace
 
 void PutUrlFile(const std::string& folder) {
@@ -53,12 +63,24 @@ std::string LaunchRecord(const std::string& folder) {
     return record;
 }
 
+std::string WaitForLaunchRecord(const std::string& folder) {
+    // A loaded machine can take seconds to start a program under Wine.
+    std::string record = LaunchRecord(folder);
+    for (int i = 0; i < 3000 && record.empty(); ++i) {
+        ::Sleep(10);
+        record = LaunchRecord(folder);
+    }
+    return record;
+}
+
 void ClearTestFolders() {
     if (HANDLE stop = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, "PellucoreFakeAgentStop")) {
         ::SetEvent(stop);
-        for (int i = 0; i < 500 && Exists("PellucoreFakeAgentAlive"); ++i) ::Sleep(10);
+        for (int i = 0; i < 3000 && Exists("PellucoreFakeAgentAlive"); ++i) ::Sleep(10);
         ::CloseHandle(stop);
     }
+    // The next case must not find the previous agent's port still open.
+    for (int i = 0; i < 3000 && PortTaken(); ++i) ::Sleep(10);
     for (const char* folder : kTestFolders) {
         for (const char* name : {"Quorvane.url", "tkengine.dll", "start.exe", "start.cfg", "launched.txt"}) {
             ::DeleteFileA((std::string(folder) + name).c_str());

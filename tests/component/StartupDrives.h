@@ -23,6 +23,9 @@ void PutFakeAgent(const std::string& folder, bool createsEvent = true, bool list
 // What the fake agent recorded of its start there ("" when it did not run).
 std::string LaunchRecord(const std::string& folder);
 
+// The record once the fake agent has written it (waits up to 30 s).
+std::string WaitForLaunchRecord(const std::string& folder);
+
 // Stops every fake agent, waits until it is gone and empties the folders.
 void ClearTestFolders();
 
