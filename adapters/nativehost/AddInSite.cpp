@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "adapters/nativehost/AdapterCom.h"
 #include "adapters/nativehost/AdapterNative.h"
 #include "adapters/nativehost/ComponentDescriptionJson.h"
 #include "adapters/nativehost/HostTexts.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const char* const kMethods[] = {"getPropertyValue", "setPropertyValue", "callExt", "done"};
+constexpr std::int32_t kComKind = 1;
 constexpr std::int32_t kNativeKind = 2;
 
 // The locale a site hands its component when the service gave none.
@@ -38,12 +40,20 @@ AddInSite::~AddInSite() {
 }
 
 void AddInSite::initialize(const WideString& className, bool getInfo, std::int32_t kind, const WideString& libraryPath) {
-    if (kind != kNativeKind) throw invalid_args();
+    if (kind != kComKind && kind != kNativeKind) throw invalid_args();
     if (adapter_ != nullptr) {  // a site loads its component once
         adapter_->Release();
         adapter_ = nullptr;
+        comAdapter_.reset();
     }
-    adapter_ = new AdapterNative();
+    if (kind == kComKind) {
+        ComRef<IAdapterCOM> made;
+        if (FAILED(AdapterCom::create(made))) throw std::bad_alloc();
+        comAdapter_ = made;
+        adapter_ = static_cast<AdapterCom*>(made.get());
+    } else {
+        adapter_ = new AdapterNative();
+    }
     adapter_->SetSite(this);
     adapter_->Load(className, libraryPath);
     if (!adapter_->IsLoaded()) return;

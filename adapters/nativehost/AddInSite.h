@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "adapters/common/ComRef.h"
 #include "adapters/common/ComponentDescription.h"
 #include "adapters/common/WideText.h"
 #include "adapters/nativehost/ScriptableClass.h"
 
 class IAdapterContext;
+struct IAdapterCOM;
 
 class AddInSite : public ScriptableClass<AddInSite> {
 public:
@@ -57,6 +59,7 @@ private:
     void fillTables();
 
     IAdapterContext* adapter_ = nullptr;
+    ComRef<IAdapterCOM> comAdapter_;  // a COM-kind adapter, held for the site's life
     WideString locale_;
     WideString extensionName_;
     std::int32_t componentVersion_ = -1;
