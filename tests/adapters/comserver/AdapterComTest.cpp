@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/adapters/common/ComApartment.h"
 #include "tests/adapters/common/TestComAddIn.h"
 #include "tests/adapters/common/TaskMemoryCounter.h"
@@ -556,6 +558,24 @@ TEST_F(AdapterComTest, UnloadCallsDoneAndReleasesEverything) {
     EXPECT_EQ(refCount(adapter.get()), 1u);
     adapter.reset();
     EXPECT_EQ(comModuleLockCount(), before - 1);
+}
+
+TEST_F(AdapterComTest, LoadLeavesTheThreadsComAsItFoundIt) {
+    // A thread that has not entered COM: Load enters it for the add-in,
+    // Unload leaves it again, so the thread can enter afresh afterwards.
+    HRESULT loaded = E_FAIL, again = E_FAIL;
+    std::thread thread([&] {
+        ComRef<IAdapterDefBase> own;
+        AdapterCom::create(own);
+        loaded = own->Load(TestComAddInProgId, nullptr);
+        own->Unload();
+        own.reset();
+        again = CoInitialize(nullptr);
+        if (SUCCEEDED(again)) CoUninitialize();
+    });
+    thread.join();
+    EXPECT_EQ(loaded, S_OK);
+    EXPECT_EQ(again, S_OK);  // S_FALSE would mean Load's entry was never left
 }
 
 TEST_F(AdapterComTest, NoStringIsLeftBehind) {

@@ -426,6 +426,39 @@ TEST_F(ServerTest, NoNestedDeliveryWhileAPageFunctionPumpsMessages) {
     site->done();
 }
 
+TEST_F(ServerTest, EveryServiceDrainsTheOneQueueAndQueuedEntriesWaitForOne) {
+    ComRef<IAddInSite> site = comSite();
+    ComRef<IInnerListener> callbacks;
+    ASSERT_EQ(site.query(callbacks), S_OK);
+    auto raise = [&](const wchar_t* message) {
+        std::thread worker([&] {
+            Bstr source(L"s"), text(message), data(L"d");
+            callbacks->ExternalEvent(source.get(), text.get(), data.get());
+        });
+        worker.join();
+    };
+    // Two services, two timers; the one left still drains.
+    auto second = createByProgId<IAddInServiceExObject>(L"Trebanix.AddInServiceEx_1323");
+    ASSERT_TRUE(second);
+    service.reset();
+    raise(L"one");
+    pumpUntil([&] { return listener->calls.size() >= 1; });
+    EXPECT_EQ(listener->texts(), (Texts{L"externalEvent(s, one, d)"}));
+
+    // With no service left nothing drains: the entry waits, holding its
+    // site, until a new service's timer delivers it.
+    second.reset();
+    raise(L"two");
+    pumpFor(50);
+    EXPECT_EQ(listener->calls.size(), 1u);
+    ComRef<IAddInSite> held = site;
+    site.reset();
+    service = createByProgId<IAddInServiceExObject>(L"Trebanix.AddInServiceEx_1323");
+    pumpUntil([&] { return listener->calls.size() >= 2; });
+    EXPECT_EQ(listener->texts().back(), L"externalEvent(s, two, d)");
+    held->done();
+}
+
 TEST_F(ServerTest, ComponentCallbacksOnThePageThreadGoStraightToThePage) {
     loadSign();
     ComRef<IAddInSite> site = instance();
