@@ -22,22 +22,22 @@ private:
     HKEY key_ = nullptr;
 };
 
-LSTATUS writeKey(HKEY parent, const RegistryKeySpec& spec) {
-    if (spec.rule == KeyRule::ForceRemove) {
-        LSTATUS removed = RegDeleteTreeW(parent, spec.name.c_str());
-        if (removed == ERROR_SUCCESS) RegDeleteKeyW(parent, spec.name.c_str());
+LSTATUS writeKey(HKEY parent, const RegistryKeyEntry& entry) {
+    if (entry.rule == KeyRule::ForceRemove) {
+        LSTATUS removed = RegDeleteTreeW(parent, entry.name.c_str());
+        if (removed == ERROR_SUCCESS) RegDeleteKeyW(parent, entry.name.c_str());
     }
     Key key;
-    LSTATUS status = RegCreateKeyExW(parent, spec.name.c_str(), 0, nullptr, 0,
+    LSTATUS status = RegCreateKeyExW(parent, entry.name.c_str(), 0, nullptr, 0,
                                      KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
-    for (const RegistryValue& value : spec.values) {
+    for (const RegistryValue& value : entry.values) {
         status = RegSetValueExW(key.get(), value.name.empty() ? nullptr : value.name.c_str(), 0,
                                 REG_SZ, reinterpret_cast<const BYTE*>(value.data.c_str()),
                                 static_cast<DWORD>((value.data.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS) return status;
     }
-    for (const RegistryKeySpec& child : spec.children) {
+    for (const RegistryKeyEntry& child : entry.children) {
         status = writeKey(key.get(), child);
         if (status != ERROR_SUCCESS) return status;
     }
@@ -46,18 +46,18 @@ LSTATUS writeKey(HKEY parent, const RegistryKeySpec& spec) {
 
 bool gone(LSTATUS status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
 
-LSTATUS removeKey(HKEY parent, const RegistryKeySpec& spec) {
-    if (spec.rule != KeyRule::Kept) {
-        LSTATUS status = RegDeleteTreeW(parent, spec.name.c_str());
+LSTATUS removeKey(HKEY parent, const RegistryKeyEntry& entry) {
+    if (entry.rule != KeyRule::Kept) {
+        LSTATUS status = RegDeleteTreeW(parent, entry.name.c_str());
         if (status != ERROR_SUCCESS && !gone(status)) return status;
-        status = RegDeleteKeyW(parent, spec.name.c_str());
+        status = RegDeleteKeyW(parent, entry.name.c_str());
         return gone(status) ? ERROR_SUCCESS : status;
     }
     Key key;
-    LSTATUS status = RegOpenKeyExW(parent, spec.name.c_str(), 0, KEY_READ | KEY_WRITE, key.put());
+    LSTATUS status = RegOpenKeyExW(parent, entry.name.c_str(), 0, KEY_READ | KEY_WRITE, key.put());
     if (gone(status)) return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
-    for (const RegistryKeySpec& child : spec.children) {
+    for (const RegistryKeyEntry& child : entry.children) {
         status = removeKey(key.get(), child);
         if (status != ERROR_SUCCESS) return status;
     }
@@ -66,17 +66,17 @@ LSTATUS removeKey(HKEY parent, const RegistryKeySpec& spec) {
 
 }  // namespace
 
-LSTATUS writeRegistryTree(HKEY root, const std::vector<RegistryKeySpec>& keys) {
-    for (const RegistryKeySpec& spec : keys) {
-        LSTATUS status = writeKey(root, spec);
+LSTATUS writeRegistryTree(HKEY root, const std::vector<RegistryKeyEntry>& keys) {
+    for (const RegistryKeyEntry& entry : keys) {
+        LSTATUS status = writeKey(root, entry);
         if (status != ERROR_SUCCESS) return status;
     }
     return ERROR_SUCCESS;
 }
 
-LSTATUS removeRegistryTree(HKEY root, const std::vector<RegistryKeySpec>& keys) {
-    for (const RegistryKeySpec& spec : keys) {
-        LSTATUS status = removeKey(root, spec);
+LSTATUS removeRegistryTree(HKEY root, const std::vector<RegistryKeyEntry>& keys) {
+    for (const RegistryKeyEntry& entry : keys) {
+        LSTATUS status = removeKey(root, entry);
         if (status != ERROR_SUCCESS) return status;
     }
     return ERROR_SUCCESS;

@@ -20,14 +20,14 @@ struct RegistryValue {
     std::wstring data;
 };
 
-struct RegistryKeySpec {
+struct RegistryKeyEntry {
     std::wstring name;
     KeyRule rule = KeyRule::Written;
     std::vector<RegistryValue> values;
-    std::vector<RegistryKeySpec> children;
+    std::vector<RegistryKeyEntry> children;
 };
 
 // Writes the keys below `root` in order; the first failure ends it.
-LSTATUS writeRegistryTree(HKEY root, const std::vector<RegistryKeySpec>& keys);
+LSTATUS writeRegistryTree(HKEY root, const std::vector<RegistryKeyEntry>& keys);
 // Removes what the keys' rules say; keys that are already gone are fine.
-LSTATUS removeRegistryTree(HKEY root, const std::vector<RegistryKeySpec>& keys);
+LSTATUS removeRegistryTree(HKEY root, const std::vector<RegistryKeyEntry>& keys);

@@ -32,7 +32,7 @@ std::wstring guidText(const GUID& guid) {
 
 HRESULT fromStatus(LSTATUS status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status); }
 
-std::vector<RegistryKeySpec> applicationKeys() {
+std::vector<RegistryKeyEntry> applicationKeys() {
     return {{L"AppID",
              KeyRule::Kept,
              {},
@@ -40,7 +40,7 @@ std::vector<RegistryKeySpec> applicationKeys() {
               {TrebanixFileName, KeyRule::Written, {{L"AppID", TrebanixAppId}}, {}}}}};
 }
 
-std::vector<RegistryKeySpec> classKeys(const ServerClass& c, const std::wstring& module) {
+std::vector<RegistryKeyEntry> classKeys(const ServerClass& c, const std::wstring& module) {
     const std::wstring clsid = guidText(*c.clsid);
     const std::wstring progId = c.progId;
     const std::wstring versioned = progId + L".1";
@@ -62,8 +62,8 @@ std::vector<RegistryKeySpec> classKeys(const ServerClass& c, const std::wstring&
 }
 
 // The class's implemented categories, below the class key just written.
-std::vector<RegistryKeySpec> categoryKeys(const ServerClass& c) {
-    std::vector<RegistryKeySpec> categories;
+std::vector<RegistryKeyEntry> categoryKeys(const ServerClass& c) {
+    std::vector<RegistryKeyEntry> categories;
     for (const wchar_t* category : safetyCategories) {
         categories.push_back({category, KeyRule::Kept, {}, {}});
     }
