@@ -19,7 +19,20 @@ namespace {
 
 constexpr const wchar_t* UrlFile = L"Q:\\Quorvane.url";
 
-// Runs a command line, answering its standard output; false after a minute.
+// Whatever the pipe holds now, without waiting for more.
+void drain(HANDLE pipe, std::string& output) {
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        char buffer[4096];
+        DWORD got = 0;
+        if (!ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) || got == 0) return;
+        output.append(buffer, got);
+    }
+}
+
+// Runs a command line, answering its standard output; false when it has not
+// ended within a minute. The end of the process, not of the pipe, ends the
+// wait: a process it starts may hold the pipe open.
 bool run(std::wstring commandLine, std::string& output) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -39,12 +52,14 @@ bool run(std::wstring commandLine, std::string& output) {
         CloseHandle(readEnd);
         return false;
     }
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        output.append(buffer, got);
+    const DWORD start = GetTickCount();
+    bool ended = false;
+    while (!ended && GetTickCount() - start < 60000) {
+        drain(readEnd, output);
+        ended = WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
     }
-    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    drain(readEnd, output);
+    if (!ended) TerminateProcess(process.hProcess, 1);
     CloseHandle(readEnd);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
