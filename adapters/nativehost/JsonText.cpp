@@ -15,7 +15,9 @@ std::string compactJson(const Json::Value& value) {
     return writer.write(value);
 }
 
-bool parseJson(const std::string& text, Json::Value& out) {
+bool parseJson(const std::string& text, Json::Value& out) { return parseJson(text.data(), text.size(), out); }
+
+bool parseJson(const char* text, std::size_t size, Json::Value& out) {
     // Comments are allowed as the library's reader allows them by default;
     // anything after the value makes the text incomplete. Nesting deeper
     // than the stack limit throws.
@@ -29,7 +31,7 @@ bool parseJson(const std::string& text, Json::Value& out) {
     }();
     try {
         Json::Value value;
-        if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) return false;
+        if (!reader->parse(text, text + size, &value, nullptr)) return false;
         out.swap(value);
         return true;
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 // every character above U+007F and every control character escaped, no line
 // end. And the checked readers of numbers the page sends.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,8 @@ std::string compactJson(const Json::Value& value);
 // Parses one whole text; false when the text is not one complete JSON
 // value (or nests too deep), `out` then holds nothing usable.
 bool parseJson(const std::string& text, Json::Value& out);
+// The same for `size` bytes at `text`, read no further.
+bool parseJson(const char* text, std::size_t size, Json::Value& out);
 
 // A JSON number (int, uint or real) read as 32-bit signed: a real is
 // truncated toward zero. False for other types and numbers out of range.

@@ -13,12 +13,12 @@
 #include "certificates/Asn1Value.h"
 #include "certificates/asn1List.h"
 #include "component/ResultCode.h"
-#include "tests/certificates/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 #include "tests/certificates/HeapProbe.h"
 #include "tests/certificates/TestBytes.h"
 
 using namespace certificates;
-using certificates_test::GuardedBuffer;
+using testsupport::GuardedBuffer;
 using certificates_test::HeapProbe;
 using certificates_test::Hex;
 using certificates_test::ToHex;

@@ -6,12 +6,13 @@
 
 #include "certificates/pem.h"
 #include "component/ResultCode.h"
-#include "tests/certificates/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 #include "tests/certificates/HeapProbe.h"
 #include "tests/certificates/TestBytes.h"
 
 using namespace certificates;
 using namespace certificates_test;
+using testsupport::GuardedBuffer;
 
 namespace {
 

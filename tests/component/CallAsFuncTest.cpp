@@ -13,6 +13,7 @@
 #include "component/MethodCall.h"
 #include "component/ProcessState.h"
 #include "tests/component/ComponentFixture.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace {
 
@@ -275,42 +276,18 @@ protected:
     }
 };
 
-// Text at the very end of a readable page, with no NUL after it: any read
-// past its length faults.
-class PageEndText {
-public:
-    explicit PageEndText(const void* bytes, std::size_t size) {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page_ = info.dwPageSize;
-        base_ = static_cast<char*>(
-            VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old);
-        at_ = base_ + page_ - size;
-        std::memcpy(at_, bytes, size);
-    }
-    ~PageEndText() { VirtualFree(base_, 0, MEM_RELEASE); }
-    template <typename T>
-    T* at() const { return reinterpret_cast<T*>(at_); }
-
-private:
-    std::size_t page_ = 0;
-    char* base_ = nullptr;
-    char* at_ = nullptr;
-};
-
 TEST_F(Frame, TextArgumentsAreCopiedByTheirLength) {
-    const PageEndText narrow("PIN4", 4);
+    // Texts at the very end of a readable page, with no NUL after them.
+    const testsupport::GuardedBuffer narrow("PIN4", 4);
     const wchar_t wideUnits[] = {L'u', L's', L'e', L'r'};
-    const PageEndText wide(wideUnits, sizeof(wideUnits));
+    const testsupport::GuardedBuffer wide(wideUnits, sizeof(wideUnits));
     ParamList params;
     params.addEmpty(3);
     params[0].vt = VTYPE_PSTR;
-    params[0].pstrVal = narrow.at<char>();
+    params[0].pstrVal = const_cast<char*>(narrow.chars());
     params[0].strLen = 4;
     params[1].vt = VTYPE_PWSTR;
-    params[1].pwstrVal = wide.at<WCHAR_T>();
+    params[1].pwstrVal = const_cast<WCHAR_T*>(wide.as<WCHAR_T>());
     params[1].wstrLen = 4;
     params[2].vt = VTYPE_PSTR;  // a null text counts as empty
     std::string seen[3];

@@ -1,4 +1,4 @@
-#include "tests/certificates/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace certificates_test {
+namespace testsupport {
 namespace {
 
 std::size_t PageSize() {
@@ -25,26 +25,29 @@ std::size_t PageSize() {
 
 }  // namespace
 
-GuardedBuffer::GuardedBuffer(const std::string& bytes) {
+GuardedBuffer::GuardedBuffer(const void* bytes, std::size_t size) {
     const std::size_t page = PageSize();
-    const std::size_t dataPages = (bytes.size() + page - 1) / page;
+    const std::size_t dataPages = (size + page - 1) / page;
     regionSize_ = (dataPages + 1) * page;
 #ifdef _WIN32
     region_ = VirtualAlloc(nullptr, regionSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     DWORD old = 0;
-    if (region_ == nullptr ||
-        !VirtualProtect(static_cast<char*>(region_) + dataPages * page, page, PAGE_NOACCESS, &old)) {
+    if (region_ == nullptr) throw std::runtime_error("guard page");
+    if (!VirtualProtect(static_cast<char*>(region_) + dataPages * page, page, PAGE_NOACCESS, &old)) {
+        VirtualFree(region_, 0, MEM_RELEASE);
         throw std::runtime_error("guard page");
     }
 #else
     region_ = mmap(nullptr, regionSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region_ == MAP_FAILED || mprotect(static_cast<char*>(region_) + dataPages * page, page, PROT_NONE) != 0) {
+    if (region_ == MAP_FAILED) throw std::runtime_error("guard page");
+    if (mprotect(static_cast<char*>(region_) + dataPages * page, page, PROT_NONE) != 0) {
+        munmap(region_, regionSize_);
         throw std::runtime_error("guard page");
     }
 #endif
-    data_ = static_cast<std::uint8_t*>(region_) + dataPages * page - bytes.size();
-    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-    size_ = static_cast<std::uint32_t>(bytes.size());
+    data_ = static_cast<std::uint8_t*>(region_) + dataPages * page - size;
+    if (size != 0) std::memcpy(data_, bytes, size);
+    size_ = size;
 }
 
 GuardedBuffer::~GuardedBuffer() {
@@ -55,4 +58,4 @@ GuardedBuffer::~GuardedBuffer() {
 #endif
 }
 
-}  // namespace certificates_test
+}  // namespace testsupport
