@@ -28,6 +28,22 @@ constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
 
 constexpr auto kDecode = makeDecodeTable();
 
+// Whole groups are read with each character's sextet already shifted to its
+// place, so a group is the OR of four lookups; a character that is no
+// sextet sets bit 31 instead.
+constexpr std::uint32_t kNotSextet = 0x80000000u;
+
+constexpr std::array<std::uint32_t, 256> makeShiftedTable(int shift) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t i = 0; i < 256; ++i) table[i] = kDecode[i] < 64 ? std::uint32_t{kDecode[i]} << shift : kNotSextet;
+    return table;
+}
+
+constexpr auto kSextet0 = makeShiftedTable(18);
+constexpr auto kSextet1 = makeShiftedTable(12);
+constexpr auto kSextet2 = makeShiftedTable(6);
+constexpr auto kSextet3 = makeShiftedTable(0);
+
 }  // namespace
 
 bool isBinaryValue(const char* text, std::size_t length) {
@@ -36,47 +52,69 @@ bool isBinaryValue(const char* text, std::size_t length) {
 }
 
 std::string base64Encode(const unsigned char* bytes, std::size_t length) {
-    std::string plain;
-    plain.reserve((length + 2) / 3 * 4);
+    // Lines of 64 characters (16 groups) joined by CR LF, none after the last.
+    const std::size_t plain = (length + 2) / 3 * 4;
+    const std::size_t breaks = plain == 0 ? 0 : (plain - 1) / kLineLength;
+    std::string text(plain + 2 * breaks, '\0');
+    char* out = &text[0];
+    std::size_t column = 0;
+    const auto lineBreak = [&] {
+        if (column == kLineLength) {
+            *out++ = '\r';
+            *out++ = '\n';
+            column = 0;
+        }
+        column += 4;
+    };
     std::size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        plain += kAlphabet[(v >> 18) & 63];
-        plain += kAlphabet[(v >> 12) & 63];
-        plain += kAlphabet[(v >> 6) & 63];
-        plain += kAlphabet[v & 63];
+    for (; length - i >= 3; i += 3) {
+        lineBreak();
+        const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = kAlphabet[(v >> 6) & 63];
+        out[3] = kAlphabet[v & 63];
+        out += 4;
     }
-    if (length - i == 1) {
-        const std::uint32_t v = bytes[i] << 16;
-        plain += kAlphabet[(v >> 18) & 63];
-        plain += kAlphabet[(v >> 12) & 63];
-        plain += "==";
-    } else if (length - i == 2) {
-        const std::uint32_t v = (bytes[i] << 16) | (bytes[i + 1] << 8);
-        plain += kAlphabet[(v >> 18) & 63];
-        plain += kAlphabet[(v >> 12) & 63];
-        plain += kAlphabet[(v >> 6) & 63];
-        plain += '=';
+    if (length - i != 0) {
+        lineBreak();
+        const bool two = length - i == 2;
+        const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0u);
+        out[0] = kAlphabet[v >> 18];
+        out[1] = kAlphabet[(v >> 12) & 63];
+        out[2] = two ? kAlphabet[(v >> 6) & 63] : '=';
+        out[3] = '=';
     }
-    if (plain.size() <= kLineLength) return plain;
-    std::string lines;
-    lines.reserve(plain.size() + plain.size() / kLineLength * 2);
-    for (std::size_t at = 0; at < plain.size(); at += kLineLength) {
-        if (at != 0) lines += "\r\n";
-        lines.append(plain, at, kLineLength);
-    }
-    return lines;
+    return text;
 }
 
 bool base64Decode(const char* text, std::size_t length, std::string& out) {
-    out.clear();
-    out.reserve(length / 4 * 3);
+    // At most three bytes for every four characters.
+    out.assign(length / 4 * 3, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(&out[0]);
+    unsigned char* at = begin;
     std::uint8_t group[4];
     std::size_t inGroup = 0;
     std::size_t padding = 0;
     bool ended = false;  // a padded group has been completed
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t c = kDecode[static_cast<unsigned char>(text[i])];
+    std::size_t i = 0;
+    while (i < length) {
+        if (inGroup == 0 && !ended) {
+            // Whole groups of four sextets, the common case.
+            while (length - i >= 4) {
+                const std::uint32_t v =
+                    kSextet0[in[i]] | kSextet1[in[i + 1]] | kSextet2[in[i + 2]] | kSextet3[in[i + 3]];
+                if ((v & kNotSextet) != 0) break;
+                at[0] = static_cast<unsigned char>(v >> 16);
+                at[1] = static_cast<unsigned char>(v >> 8);
+                at[2] = static_cast<unsigned char>(v);
+                at += 3;
+                i += 4;
+            }
+            if (i == length) break;
+        }
+        const std::uint8_t c = kDecode[in[i++]];
         if (c == kSkip) continue;
         if (c == kBad || ended) {
             out.clear();
@@ -94,12 +132,12 @@ bool base64Decode(const char* text, std::size_t length, std::string& out) {
         }
         group[inGroup++] = c;
         if (inGroup == 4) {
-            const std::uint32_t v = (group[0] << 18) | (group[1] << 12) |
-                                    ((padding >= 2 ? 0 : group[2]) << 6) |
-                                    (padding >= 1 ? 0 : group[3]);
-            out += static_cast<char>((v >> 16) & 0xFF);
-            if (padding < 2) out += static_cast<char>((v >> 8) & 0xFF);
-            if (padding < 1) out += static_cast<char>(v & 0xFF);
+            const std::uint32_t v = (std::uint32_t{group[0]} << 18) | (std::uint32_t{group[1]} << 12) |
+                                    (std::uint32_t{padding >= 2 ? std::uint8_t{0} : group[2]} << 6) |
+                                    (padding >= 1 ? 0u : group[3]);
+            *at++ = static_cast<unsigned char>(v >> 16);
+            if (padding < 2) *at++ = static_cast<unsigned char>(v >> 8);
+            if (padding < 1) *at++ = static_cast<unsigned char>(v);
             ended = padding != 0;
             inGroup = 0;
         }
@@ -108,5 +146,6 @@ bool base64Decode(const char* text, std::size_t length, std::string& out) {
         out.clear();
         return false;
     }
+    out.resize(static_cast<std::size_t>(at - begin));
     return true;
 }

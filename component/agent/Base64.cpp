@@ -30,6 +30,36 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
+// The second pass reads whole groups: each character's sextet already
+// shifted to its place in the group, so a group is the OR of four lookups.
+// A character that is no sextet sets bit 31 instead.
+constexpr std::uint32_t kNotSextet = 0x80000000u;
+
+constexpr std::array<std::uint32_t, 256> MakeShiftedTable(int shift) {
+    std::array<std::uint32_t, 256> table{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        table[i] = kDecode[i] < 64 ? std::uint32_t{kDecode[i]} << shift : kNotSextet;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kSextet0 = MakeShiftedTable(18);
+constexpr std::array<std::uint32_t, 256> kSextet1 = MakeShiftedTable(12);
+constexpr std::array<std::uint32_t, 256> kSextet2 = MakeShiftedTable(6);
+constexpr std::array<std::uint32_t, 256> kSextet3 = MakeShiftedTable(0);
+
+// Whether the eight characters at `p` are all sextets (every other class
+// has bit 6 or 7 set).
+inline bool EightSextets(const unsigned char* p) {
+    return (kDecode[p[0]] | kDecode[p[1]] | kDecode[p[2]] | kDecode[p[3]] | kDecode[p[4]] | kDecode[p[5]] |
+            kDecode[p[6]] | kDecode[p[7]]) < 64;
+}
+
+// The three bytes of the group at `p`, or a value with kNotSextet set.
+inline std::uint32_t Group(const unsigned char* p) {
+    return kSextet0[p[0]] | kSextet1[p[1]] | kSextet2[p[2]] | kSextet3[p[3]];
+}
+
 }  // namespace
 
 std::int32_t EncodeBase64(char* output, std::int32_t* size, const unsigned char* input,
@@ -87,6 +117,13 @@ std::int32_t DecodeBase64(unsigned char* output, std::int32_t* size, const char*
     std::int64_t significant = 0;
     int pads = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        if (pads == 0) {
+            while (n - k >= 8 && EightSextets(in + k)) {
+                k += 8;
+                significant += 8;
+            }
+            if (k == n) break;
+        }
         const std::uint8_t c = kDecode[in[k]];
         if (c < 64) {
             if (pads != 0) return rc::RC_BASE64_BAD_INPUT;
@@ -122,19 +159,17 @@ std::int32_t DecodeBase64(unsigned char* output, std::int32_t* size, const char*
     int groupPads = 0;
     std::size_t k = 0;
     while (k < n) {
-        if (filled == 0 && k + 4 <= n) {
-            const std::uint8_t a = kDecode[in[k]], b = kDecode[in[k + 1]],
-                               c = kDecode[in[k + 2]], d = kDecode[in[k + 3]];
-            if ((a | b | c | d) < 64) {
-                const std::uint32_t v = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) |
-                                        (std::uint32_t{c} << 6) | d;
+        if (filled == 0) {
+            while (n - k >= 4) {
+                const std::uint32_t v = Group(in + k);
+                if ((v & kNotSextet) != 0) break;
                 out[0] = static_cast<unsigned char>(v >> 16);
                 out[1] = static_cast<unsigned char>(v >> 8);
                 out[2] = static_cast<unsigned char>(v);
                 out += 3;
                 k += 4;
-                continue;
             }
+            if (k == n) break;
         }
         const std::uint8_t c = kDecode[in[k++]];
         if (c == kCr || c == kLf) continue;

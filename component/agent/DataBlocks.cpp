@@ -31,13 +31,14 @@ int DecodeAll(std::string_view text, std::vector<unsigned char>* bytes) {
         return rc::RC_INVALID_ARGUMENT;
     }
     const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t size = 0;
-    int code = DecodeBase64(nullptr, &size, text.data(), length);
-    if (code == rc::RC_OK) return code;  // nothing significant: no bytes
-    if (code != rc::RC_BASE64_NEED_BUFFER) return code;
-    bytes->resize(static_cast<std::size_t>(size));
-    code = DecodeBase64(bytes->data(), &size, text.data(), length);
-    bytes->resize(code == rc::RC_OK ? static_cast<std::size_t>(size) : 0);
+    // One call into room for the most the text can give (six bits a
+    // character) and one byte more: a size left at that value means nothing
+    // significant was found, so no bytes.
+    const auto room = static_cast<std::int32_t>((6 * std::int64_t{length} + 7) / 8 + 1);
+    bytes->resize(static_cast<std::size_t>(room));
+    std::int32_t size = room;
+    const int code = DecodeBase64(bytes->data(), &size, text.data(), length);
+    bytes->resize(code == rc::RC_OK && size != room ? static_cast<std::size_t>(size) : 0);
     return code;
 }
 
