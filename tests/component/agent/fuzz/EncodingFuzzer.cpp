@@ -1,8 +1,11 @@
-// The component's base64 decoder on any text: the same code, size and bytes
-// as a plain decoder that reads one character at a time by the documented
-// rules; the two-call protocol writes nothing on refusal and never past the
-// size it asked for; DecodeAll agrees; what decodes encodes and decodes back.
+// The component's encoders on any text a page may pass. Base64 decoding:
+// the same code, size and bytes as a plain decoder that reads one character
+// at a time by the documented rules; the two-call protocol writes nothing on
+// refusal and never past the size it asked for; DecodeAll agrees; what
+// decodes encodes and decodes back. Form encoding: within 3n + 1 bytes, only
+// characters that stand for themselves, and it decodes back to the bytes.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "component/ResultCode.h"
 #include "component/agent/Base64.h"
 #include "component/agent/DataBlocks.h"
+#include "component/agent/FormUrlEncode.h"
 
 namespace {
 
@@ -75,6 +79,30 @@ Reference Decode(const unsigned char* in, std::size_t n) {
     return r;
 }
 
+int Hex(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; }
+
+void CheckFormEncoding(const std::uint8_t* data, std::size_t size) {
+    std::vector<char> out(3 * size + 1);
+    const std::int32_t n = agent::FormUrlEncode(out.data(), data, static_cast<std::int32_t>(size));
+    if (n < 0 || static_cast<std::size_t>(n) > 3 * size || out[static_cast<std::size_t>(n)] != '\0') std::abort();
+    std::string back;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const char c = out[static_cast<std::size_t>(i)];
+        if (c == '+') {
+            back += ' ';
+        } else if (c == '%') {
+            if (n - i < 3 || Hex(out[i + 1]) < 0 || Hex(out[i + 2]) < 0) std::abort();
+            back += static_cast<char>(Hex(out[i + 1]) * 16 + Hex(out[i + 2]));
+            i += 2;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_') {
+            back += c;
+        } else {
+            std::abort();  // '&', '=', CR, LF and the rest never stand as themselves
+        }
+    }
+    if (back != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+}
+
 std::int64_t Needed(const unsigned char* in, std::size_t n) {
     std::int64_t significant = 0;
     for (std::size_t k = 0; k < n; ++k) significant += in[k] != '\r' && in[k] != '\n';
@@ -85,6 +113,7 @@ std::int64_t Needed(const unsigned char* in, std::size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) return 0;
+    CheckFormEncoding(data, size);
     const char* text = reinterpret_cast<const char*>(data);
     const auto n = static_cast<std::int32_t>(size);
     const Reference expected = Decode(data, size);
