@@ -24,6 +24,15 @@ endif()
 # test: a route probe that stays on loopback and a site on a closed port.
 set(PELLUCORE_TEST_ENVIRONMENT
     "PELLUCORE_ROUTE_PROBE_ADDRESS=127.0.0.1;PELLUCORE_REACHABILITY_URL=http://127.0.0.1:1/")
+# Native tests: a leak at exit fails the test (LeakSanitizer, on by default
+# with ASan on Linux, stated here so no outside setting turns it off), and
+# so does any sanitizer report.
+if(NOT PELLUCORE_WINDOWS AND PELLUCORE_SANITIZE)
+  list(APPEND PELLUCORE_TEST_ENVIRONMENT
+       "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
+       "LSAN_OPTIONS=report_objects=1"
+       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
 
 # pellucore_add_test(<name> SOURCES <files...> [LIBS <targets...>]
 #                    [WINDOWS_ONLY] [NATIVE_ONLY] [AGENT_PORT] [TIMEOUT <s>]
