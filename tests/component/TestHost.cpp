@@ -1,5 +1,7 @@
 #include "tests/component/TestHost.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -11,6 +13,12 @@ TestHost::TestHost() {
 }
 
 TestHost::~TestHost() {
+    if (expectBalance) {
+        // Whatever the component allocated through this host went back to it.
+        EXPECT_EQ(live_.size(), 0u) << "blocks allocated through the host and never freed";
+        EXPECT_EQ(allocations_, frees_) << "AllocMemory and FreeMemory calls";
+        EXPECT_EQ(foreignFrees_, 0u) << "FreeMemory of blocks the host never handed out";
+    }
     for (auto& block : live_) std::free(block.first);
 }
 

@@ -14,7 +14,7 @@
 //   tVariant result{};
 //   object->CallAsFunc(8, &result, params.data(), params.size());
 //   host.release(result);              // frees what the component allocated
-//   EXPECT_EQ(host.liveBlocks(), 0u);
+//   // ~TestHost fails the test if a block is left
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +68,10 @@ public:
     bool owns(const void* block) const { return live_.count(const_cast<void*>(block)) != 0; }
     // FreeMemory calls for blocks this host never handed out.
     std::size_t foreignFrees() const { return foreignFrees_; }
+    // The host's destruction fails the running test unless every block
+    // handed out was freed, through FreeMemory or release(), and nothing
+    // else was. A test that keeps blocks on purpose clears this.
+    bool expectBalance = true;
 
     // Frees a value the component wrote (text or blob) the way the platform
     // does, and empties the record. Other types are only emptied.

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "adapters/common/ComModuleLock.h"
 #include "tests/adapters/common/ComApartment.h"
 #include "tests/adapters/common/TestComAddIn.h"
 #include "tests/adapters/common/TaskMemoryCounter.h"
@@ -28,16 +29,24 @@ struct AdapterComTest : ::testing::Test {
     }
 
     void SetUp() override {
+        locksBefore = comModuleLockCount();
         ASSERT_EQ(AdapterCom::create(adapter), S_OK);
         ASSERT_EQ(adapter.query(context), S_OK);
         site = RecordingSite::make();
     }
 
     // As a site does before it lets its adapter go: the add-in holds the
-    // host object until its Done.
+    // host object until its Done. Then every COM object the scenario made
+    // here (adapter, host object, site, values) is gone.
     void TearDown() override {
         if (adapter) adapter->Unload();
+        context.reset();
+        adapter.reset();
+        site.reset();
+        EXPECT_EQ(comModuleLockCount(), locksBefore) << "COM objects left alive";
     }
+
+    long locksBefore = 0;
 
     void load(const wchar_t* progId = TestComAddInProgId) {
         ASSERT_EQ(adapter->SetSite(site->listener()), S_OK);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "adapters/common/ComModuleLock.h"
 #include "tests/adapters/comserver/RecordingSite.h"
 
 namespace {
@@ -19,7 +20,16 @@ ULONG refCount(IUnknown* object) {
 
 // Leaves nothing queued for this thread by other tests.
 struct EventQueueTest : ::testing::Test {
-    void SetUp() override { EventQueue::instance().drain(); }
+    void SetUp() override {
+        EventQueue::instance().drain();
+        locksBefore = comModuleLockCount();
+    }
+    // Whatever is still queued is delivered; then no site is left alive.
+    void TearDown() override {
+        EventQueue::instance().drain();
+        EXPECT_EQ(comModuleLockCount(), locksBefore) << "COM objects left alive";
+    }
+    long locksBefore = 0;
     EventQueue& queue = EventQueue::instance();
     DWORD self = GetCurrentThreadId();
 };

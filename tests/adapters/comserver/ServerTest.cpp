@@ -102,6 +102,17 @@ struct ServerTest : ::testing::Test {
         listener = RecordingListener::make();
     }
 
+    // Once the page lets go of everything, no object of the server is left
+    // alive and its library may unload.
+    void TearDown() override {
+        service.reset();
+        listener.reset();
+        pumpFor(50);
+        auto canUnloadNow = TrebanixRegistration::exported<HRESULT(STDAPICALLTYPE*)()>("DllCanUnloadNow");
+        ASSERT_NE(canUnloadNow, nullptr);
+        EXPECT_EQ(canUnloadNow(), S_OK) << "objects of the server left alive";
+    }
+
     // The component loaded under the name Sign, with the listener set.
     void loadSign() {
         ASSERT_EQ(service->init(listener.get()), S_OK);
