@@ -8,6 +8,10 @@
 
 #include <boost/asio/io_context.hpp>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -88,6 +92,20 @@ private:
     bool withProperty_;
 };
 
+// A scratch file for the channel, removed when closed. The C runtime's
+// tmpfile under Wine makes its file in the drive's root, where parallel test
+// programs race for names.
+inline std::FILE* openScratchFile() {
+#ifdef _WIN32
+    wchar_t folder[MAX_PATH];
+    wchar_t name[MAX_PATH];
+    if (::GetTempPathW(MAX_PATH, folder) == 0 || ::GetTempFileNameW(folder, L"orv", 0, name) == 0) return nullptr;
+    return ::_wfopen(name, L"w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +113,7 @@ protected:
         AppVersionText.clear();
         UserAgentText.clear();
         OwnerWindowClass = nullptr;
-        channel_ = std::tmpfile();
+        channel_ = openScratchFile();
         ASSERT_NE(nullptr, channel_);
         MsgWriter::destroy();
         MsgWriter::create(context_, channel_);
