@@ -6,6 +6,11 @@
 
 namespace {
 
+MessageBoxHandler& handler() {
+    static MessageBoxHandler current;
+    return current;
+}
+
 // The browser's main window when the user agent named it, else whatever
 // window has the user's attention.
 HWND ownerWindow() {
@@ -16,6 +21,17 @@ HWND ownerWindow() {
 
 }  // namespace
 
-void showAlertBox(const WCHAR_T* text) { ::MessageBoxW(ownerWindow(), text, nullptr, MB_OK); }
+void setMessageBoxHandler(MessageBoxHandler replacement) { handler() = std::move(replacement); }
 
-bool askYesNo(const WCHAR_T* text) { return ::MessageBoxW(ownerWindow(), text, nullptr, MB_YESNO) == IDYES; }
+void showAlertBox(const WCHAR_T* text) {
+    if (handler()) {
+        handler()(text, false);
+        return;
+    }
+    ::MessageBoxW(ownerWindow(), text, nullptr, MB_OK);
+}
+
+bool askYesNo(const WCHAR_T* text) {
+    if (handler()) return handler()(text, true);
+    return ::MessageBoxW(ownerWindow(), text, nullptr, MB_YESNO) == IDYES;
+}

@@ -10,6 +10,7 @@
 #include "adapters/common/HostHeap.h"
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/MessageLoop.h"
+#include "adapters/nativehost/SiteMessageBox.h"
 
 namespace {
 
@@ -175,15 +176,27 @@ TEST_F(Site, CallbacksBecomeHostCallsBeforeTheResult) {
 }
 
 TEST_F(Site, MessageBoxesAndPlatformInformation) {
-    {
-        AppVersionText = "8.3.24";
-        UserAgentText = "Mozilla Chrome";
+    AppVersionText = "8.3.24";
+    UserAgentText = "Mozilla Chrome";
+    struct Case {
+        bool yes;
+        const char* outcome;
+    };
+    for (const Case c : {Case{true, "alert 1 confirm 1 vt 11 answer 1"}, Case{false, "alert 1 confirm 1 vt 11 answer 0"}}) {
+        std::vector<std::pair<WideString, bool>> boxes;
+        setMessageBoxHandler([&](const WCHAR_T* text, bool yesNo) {
+            boxes.emplace_back(WideString(text), yesNo);
+            return c.yes;
+        });
         AddInSite* site = ObjectRegistry::instance().create<AddInSite>();
         site->setLocale(L"ru_RU");
         site->initialize(L"TestClass", true, 2, componentPath());
-        // Without a display the box cannot be answered Yes.
-        EXPECT_EQ("alert 1 confirm 1 vt 11 info 8.3.24|Mozilla Chrome|2 same 1 other 1 locale ru_RU",
-                  result(site, "callExt", R"(["Boxes"])")["retVal"].asString());
+        const std::string answer = result(site, "callExt", R"(["Boxes"])")["retVal"].asString();
+        setMessageBoxHandler({});
+        EXPECT_EQ(std::string(c.outcome) + " info 8.3.24|Mozilla Chrome|2 same 1 other 1 locale ru_RU", answer);
+        const std::vector<std::pair<WideString, bool>> expected = {{L"hello", false}, {L"sure?", true}};
+        EXPECT_EQ(expected, boxes);
+        ObjectRegistry::instance().erase(site->clsId());
     }
 }
 
