@@ -178,26 +178,27 @@ TEST_F(Site, CallbacksBecomeHostCallsBeforeTheResult) {
 TEST_F(Site, MessageBoxesAndPlatformInformation) {
     AppVersionText = "8.3.24";
     UserAgentText = "Mozilla Chrome";
-    struct Case {
-        bool yes;
-        const char* outcome;
-    };
-    for (const Case c : {Case{true, "alert 1 confirm 1 vt 11 answer 1"}, Case{false, "alert 1 confirm 1 vt 11 answer 0"}}) {
-        std::vector<std::pair<WideString, bool>> boxes;
-        setMessageBoxHandler([&](const WCHAR_T* text, bool yesNo) {
-            boxes.emplace_back(WideString(text), yesNo);
-            return c.yes;
-        });
-        AddInSite* site = ObjectRegistry::instance().create<AddInSite>();
-        site->setLocale(L"ru_RU");
-        site->initialize(L"TestClass", true, 2, componentPath());
-        const std::string answer = result(site, "callExt", R"(["Boxes"])")["retVal"].asString();
-        setMessageBoxHandler({});
-        EXPECT_EQ(std::string(c.outcome) + " info 8.3.24|Mozilla Chrome|2 same 1 other 1 locale ru_RU", answer);
-        const std::vector<std::pair<WideString, bool>> expected = {{L"hello", false}, {L"sure?", true}};
-        EXPECT_EQ(expected, boxes);
-        ObjectRegistry::instance().erase(site->clsId());
+    std::vector<std::pair<WideString, bool>> boxes;
+    bool yes = true;
+    setMessageBoxHandler([&](const WCHAR_T* text, bool yesNo) {
+        boxes.emplace_back(WideString(text), yesNo);
+        return yes;
+    });
+    AddInSite* site = ObjectRegistry::instance().create<AddInSite>();
+    site->setLocale(L"ru_RU");
+    site->initialize(L"TestClass", true, 2, componentPath());
+    EXPECT_EQ("alert 1 confirm 1 vt 11 info 8.3.24|Mozilla Chrome|2 same 1 other 1 locale ru_RU",
+              result(site, "callExt", R"(["Boxes"])")["retVal"].asString());
+    const std::vector<std::pair<WideString, bool>> expected = {{L"hello", false}, {L"sure?", true}};
+    EXPECT_EQ(expected, boxes);
+    // The user's choice is the answer.
+    for (const bool choice : {true, false}) {
+        yes = choice;
+        Json::Value answer;
+        EXPECT_TRUE(site->Confirm(L"again?", answer));
+        EXPECT_EQ(Json::Value(choice), answer);
     }
+    setMessageBoxHandler({});
 }
 
 TEST_F(Site, MemberTablesUpToTheLimit) {

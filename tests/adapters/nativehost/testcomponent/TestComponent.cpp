@@ -251,8 +251,7 @@ bool TestObject::CallAsFunc(const long m, tVariant* result, tVariant* params, co
         tVariant answer{};
         out += L"alert " + std::to_wstring(box->Alert(L"hello"));
         const bool confirmed = box->Confirm(L"sure?", &answer);
-        out += L" confirm " + std::to_wstring(confirmed) + L" vt " + std::to_wstring(answer.vt) + L" answer " +
-               std::to_wstring(answer.bVal);
+        out += L" confirm " + std::to_wstring(confirmed) + L" vt " + std::to_wstring(answer.vt);
         IPlatformInfoN* platform = IPlatformInfoN::FromInterface(host_->GetInterface(eIPlatformInfo));
         const AppInfo* info = platform->GetPlatformInfo();
         const AppInfo* again = platform->GetPlatformInfo();
