@@ -113,8 +113,10 @@ bool ScriptableClassBase::runMethod(const std::string& name, Json::Value& params
     pendingClassNames_.clear();
     std::string error;
     bool ok = false;
+    bool threw = true;
     try {
         ok = dispatchMethod(Call, name, &params, &result);
+        threw = false;
     } catch (const std::bad_alloc&) {
         error = "Out of memory";
     } catch (const lib_exception& e) {
@@ -122,7 +124,9 @@ bool ScriptableClassBase::runMethod(const std::string& name, Json::Value& params
     } catch (...) {
         error = "Unknown error";
     }
-    if (!error.empty()) {
+    // A failure the page is not told of would leave it waiting for ever.
+    if (threw && error.empty()) error = "Unknown error";
+    if (threw) {
         sendError(static_cast<std::int32_t>(clsId_), error);
         return false;
     }

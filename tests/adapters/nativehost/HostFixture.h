@@ -25,9 +25,15 @@
 #include "adapters/nativehost/ObjectRegistry.h"
 #include "adapters/nativehost/ScriptableClass.h"
 
+// A failure whose text is empty.
+struct SilentFailure : lib_exception {
+    const char* what() const noexcept override { return ""; }
+};
+
 // Methods: "echo" (result params[0], writes "changed" into params[1] when
 // given), "fail" (lib_exception), "failEmpty" (lib_exception without
-// text), "crash" (another exception), "oom", "hostCalls" (params[0] host
+// text), "failSilent" (a lib_exception whose text is empty), "crash"
+// (another exception), "oom", "hostCalls" (params[0] host
 // calls), "register" (two class names), "big" (a text of params[0] copies
 // of params[1]). Property "prop" when made with properties.
 class TestObject : public ScriptableClass<TestObject> {
@@ -42,7 +48,7 @@ public:
 
 protected:
     bool dispatchMethod(Operation op, const std::string& name, Json::Value* params, Json::Value* result) override {
-        static const char* const kNames[] = {"echo", "fail", "failEmpty", "crash", "oom", "hostCalls", "register", "big"};
+        static const char* const kNames[] = {"echo", "fail", "failEmpty", "failSilent", "crash", "oom", "hostCalls", "register", "big"};
         if (op == Register) {
             for (const char* n : kNames) methodNames_.insert(n);
             return true;
@@ -56,6 +62,8 @@ protected:
             throw lib_exception("Failed calling method");
         } else if (m == "failEmpty") {
             throw lib_exception();
+        } else if (m == "failSilent") {
+            throw SilentFailure();
         } else if (m == "crash") {
             throw std::runtime_error("boom");
         } else if (m == "oom") {

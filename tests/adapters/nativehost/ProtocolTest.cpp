@@ -39,6 +39,7 @@ TEST_F(Protocol, ErrorTableOnAFreshObject) {
         {R"({"type":2,"cls_id":0,"method":"nosuch","params":[]})", -1, ""},
         {R"({"type":2,"cls_id":0,"method":"fail","params":[]})", 1, "Failed calling method"},
         {R"({"type":2,"cls_id":0,"method":"failEmpty","params":[]})", 1, "Unknown exception"},
+        {R"({"type":2,"cls_id":0,"method":"failSilent","params":[]})", 1, "Unknown error"},
         {R"({"type":2,"cls_id":0,"method":"crash","params":[]})", 1, "Unknown error"},
         {R"({"type":2,"cls_id":0,"method":"oom","params":[]})", 1, "Out of memory"},
         {R"({"type":8,"cls_id":0,"property":"nosuch"})", -1, ""},
@@ -161,7 +162,7 @@ TEST_F(Protocol, CreateAnswersADescriptionOfTheNewObject) {
     auto sent = request(R"({"type":4,"create":"AddInServiceEx","query_id":"c1"})");
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(json(R"({"cls_id":1,"cls_name":"TestObject","methods":["big","crash","echo","fail","failEmpty",
-                       "hostCalls","oom","register"],"properties":{},"query_id":"c1","type":5,"writable_properties":[]})"),
+                       "failSilent","hostCalls","oom","register"],"properties":{},"query_id":"c1","type":5,"writable_properties":[]})"),
               sent[0]);
     for (const char* other : {R"({"type":4,"create":"AddInServiceEx "})", R"({"type":4,"create":"addinserviceex"})",
                               R"({"type":4,"create":["AddInServiceEx"]})", R"({"type":4})"})

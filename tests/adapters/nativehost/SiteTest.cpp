@@ -234,6 +234,7 @@ TEST_F(Site, LoadFailuresAtEachStep) {
         {L"_without_GetClassObject", nullptr, "empty", false},
         {L"", L"object-zero", "empty", false},
         {L"_not_there", nullptr, "empty", false},
+        {L"relative", nullptr, "empty", false},  // a bare name is never resolved through the search path
         {L"", L"init-false", "Unknown exception", false},
         {L"", L"memmgr-false", "Unknown exception", false},
     };
@@ -243,7 +244,9 @@ TEST_F(Site, LoadFailuresAtEachStep) {
         ::SetEnvironmentVariableW(L"TESTCOMP_MODE", c.mode);
         AddInSite* site = ObjectRegistry::instance().create<AddInSite>();
         try {
-            site->initialize(L"TestClass", true, 2, componentPath(c.variant));
+            const std::wstring path =
+                std::wstring(c.variant) == L"relative" ? L"orvashost_test_component.dll" : componentPath(c.variant);
+            site->initialize(L"TestClass", true, 2, path);
             const Json::Value info = site->describe()["AddnInfo"];
             if (std::string(c.outcome) == "loaded") {
                 EXPECT_TRUE(info["AutoFill"].asBool());

@@ -225,6 +225,10 @@ bool TestObject::CallAsFunc(const long m, tVariant* result, tVariant* params, co
     case Fail:
         return false;
     case Callbacks: {
+        // The host skips null blocks.
+        memory_->FreeMemory(nullptr);
+        void* none = nullptr;
+        memory_->FreeMemory(&none);
         host_->AddError(1004, L"source", L"описание", 5);
         host_->AddError(1006, nullptr, nullptr, -1);
         host_->ExternalEvent(const_cast<WCHAR_T*>(L"src"), const_cast<WCHAR_T*>(L"msg"), const_cast<WCHAR_T*>(L"data"));
