@@ -24,7 +24,7 @@ Json::Value json(const std::string& text) {
 // component as its component library; removed at the end.
 class HostFolder {
 public:
-    explicit HostFolder(bool withComponent = true) {
+    explicit HostFolder(bool withComponent = true, const wchar_t* component = L"orvashost_test_component.dll") {
         wchar_t base[MAX_PATH];
         ::GetTempPathW(MAX_PATH, base);
         static int serial = 0;
@@ -33,7 +33,7 @@ public:
         std::filesystem::create_directories(folder_);
         std::filesystem::copy_file(ownFolder() + L"Orvashost.exe", folder_ + L"Orvashost.exe");
         if (withComponent)
-            std::filesystem::copy_file(ownFolder() + L"orvashost_test_component.dll", folder_ + L"Pellucore64.dll");
+            std::filesystem::copy_file(ownFolder() + component, folder_ + L"Pellucore64.dll");
     }
     ~HostFolder() {
         std::error_code ignored;
@@ -96,6 +96,19 @@ TEST(Loader, EmptyNameAndEmptyClassList) {
     host.send(loadAddIn(""));
     EXPECT_EQ("", json(host.read())["params"][0].asString());  // one site, class and extension ""
     EXPECT_EQ(json(R"({"retVal":true,"classes_name":[""]})"), json(host.read())["retVal"]);
+}
+
+TEST(Loader, WithoutGetClassNamesTheLibraryPathIsTheClass) {
+    HostFolder folder(true, L"orvashost_test_component_without_GetClassNames.dll");
+    HostProcess host(folder.host());
+    init(host);
+    host.send(loadAddIn("S"));
+    // The test component's extension name is the class name it was made with.
+    std::wstring path = folder.path() + L"Pellucore64.dll";
+    std::string expected = "S.";
+    for (const wchar_t c : path) expected += static_cast<char>(c);
+    EXPECT_EQ(expected, json(host.read())["params"][0].asString());
+    EXPECT_EQ(3, json(host.read())["type"].asInt());
 }
 
 TEST(Loader, CreateInstanceAfterTheLoadSiteWasReleased) {
