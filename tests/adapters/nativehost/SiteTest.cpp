@@ -8,6 +8,7 @@
 
 #include "HostProcess.h"
 #include "adapters/common/HostHeap.h"
+#include "adapters/nativehost/AdapterNative.h"
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/MessageLoop.h"
 #include "adapters/nativehost/SiteMessageBox.h"
@@ -276,6 +277,25 @@ TEST_F(Site, DoneUnloadsAndALibraryWithoutDestroyObjectStays) {
     AddInSite* other = makeSite(keeper);
     ObjectRegistry::instance().erase(other->clsId());
     EXPECT_NE(nullptr, ::GetModuleHandleW(keeper.c_str()));  // the object was left to it
+}
+
+TEST_F(Site, ASecondLoadReplacesTheFirstObject) {
+    auto* adapter = new AdapterNative();
+    adapter->Load(L"TestClass", componentPath());
+    ASSERT_TRUE(adapter->IsLoaded());
+    adapter->Load(L"TestClass", componentPath());
+    ASSERT_TRUE(adapter->IsLoaded());
+    using Count = std::int32_t (*)();
+    const auto live = reinterpret_cast<Count>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(componentPath().c_str()), "LiveObjects")));
+    ASSERT_NE(nullptr, live);
+    EXPECT_EQ(1, live());  // the first object was destroyed, not dropped
+    WideString name;
+    adapter->GetName(name);
+    EXPECT_EQ(WideString(L"TestClass"), name);
+    adapter->Release();
+    // Both objects destroyed, the library's loads all given back.
+    EXPECT_EQ(nullptr, ::GetModuleHandleW(componentPath().c_str()));
 }
 
 }  // namespace

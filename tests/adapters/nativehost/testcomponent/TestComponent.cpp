@@ -22,6 +22,8 @@ namespace {
 
 using Text = std::basic_string<WCHAR_T>;
 
+std::int32_t liveObjects = 0;  // made and not yet destroyed
+
 std::wstring env(const wchar_t* name) {
     wchar_t buffer[256];
     const DWORD n = ::GetEnvironmentVariableW(name, buffer, 256);
@@ -52,6 +54,7 @@ const Member kProps[PropCount] = {
 class TestObject final : public IComponentBase {
 public:
     explicit TestObject(const WCHAR_T* className) : className_(className != nullptr ? className : L"") {
+        ++liveObjects;
         if (mode(L"members-2000")) methodCount_ = 1990;
         if (mode(L"members-1999")) methodCount_ = 1989;
         if (methodCount_ != MethodCount) propCount_ = 10;
@@ -59,6 +62,7 @@ public:
 
     void* DeletingDestructor(unsigned int flags) override {
         clearStored();
+        --liveObjects;
         if (flags & 1) delete this;
         return this;
     }
@@ -276,6 +280,9 @@ bool TestObject::CallAsFunc(const long m, tVariant* result, tVariant* params, co
 }  // namespace
 
 #define TEST_EXPORT extern "C" __declspec(dllexport)
+
+// For the tests: objects of this library alive now.
+TEST_EXPORT std::int32_t LiveObjects() { return liveObjects; }
 
 #ifndef WITHOUT_GetClassNames
 TEST_EXPORT const WCHAR_T* GetClassNames() {
