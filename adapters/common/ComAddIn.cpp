@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapters/common/ComOwners.h"
+#include "adapters/common/ParamsArray.h"
 
 HRESULT ComAddIn::create(const wchar_t* progId) {
     releaseAll();
@@ -53,36 +54,6 @@ HRESULT ComAddIn::setLocale(const wchar_t* locale) const {
     Bstr text(locale);
     return localeTarget->SetLocale(text.get());
 }
-
-namespace {
-
-// The array that `params` carries, or null; false for a shape that is
-// neither absent nor a one-dimensional VARIANT array.
-bool paramsArray(VARIANT* params, SAFEARRAY**& array) {
-    array = nullptr;
-    if (params == nullptr) return true;
-    VARIANT* target = params;
-    if (V_VT(target) == (VT_VARIANT | VT_BYREF)) {
-        target = V_VARIANTREF(target);
-        if (target == nullptr) return false;
-    }
-    switch (V_VT(target)) {
-    case VT_EMPTY:
-        return true;
-    case VT_ARRAY | VT_VARIANT:
-        array = &V_ARRAY(target);
-        break;
-    case VT_ARRAY | VT_VARIANT | VT_BYREF:
-        array = V_ARRAYREF(target);
-        if (array == nullptr) return false;
-        break;
-    default:
-        return false;
-    }
-    return *array != nullptr && SafeArrayGetDim(*array) == 1;
-}
-
-}  // namespace
 
 HRESULT callAddInMethod(ILanguageExtender* extender, const wchar_t* name, VARIANT* params,
                         VARIANT* retVal) {

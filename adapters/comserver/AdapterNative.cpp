@@ -7,8 +7,9 @@
 #include "adapters/comserver/ComponentValues.h"
 #include "adapters/comserver/TypeInfoDispatch.h"
 #include "adapters/common/ComOwners.h"
-#include "adapters/common/HostHeap.h"
+#include "adapters/common/HostMemoryManager.h"
 #include "adapters/common/NativeMemberAccess.h"
+#include "adapters/common/ParamsArray.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ class HostMemory final : public IMemoryManager {
 public:
     void* ADDIN_API DeletingDestructor(unsigned int) override { return this; }
     bool ADDIN_API AllocMemory(void** block, unsigned long size) override {
-        if (block == nullptr) return false;
-        *block = hostAlloc(size);
-        return *block != nullptr;
+        return hostAllocMemory(block, size);
     }
-    void ADDIN_API FreeMemory(void** block) override {
-        if (block != nullptr) hostFree(*block);
-    }
+    void ADDIN_API FreeMemory(void** block) override { hostFreeMemory(block, nullptr); }
 };
 
 HostMemory hostMemory;
@@ -36,32 +33,6 @@ HRESULT clearOut(T* out) {
     if (out == nullptr) return E_POINTER;
     *out = T();
     return S_OK;
-}
-
-// The array of a params VARIANT: absent (null or VT_EMPTY) or a
-// one-dimensional VARIANT array, also through one VT_BYREF level.
-bool paramsArray(VARIANT* params, SAFEARRAY**& array) {
-    array = nullptr;
-    if (params == nullptr) return true;
-    VARIANT* target = params;
-    if (V_VT(target) == (VT_VARIANT | VT_BYREF)) {
-        target = V_VARIANTREF(target);
-        if (target == nullptr) return false;
-    }
-    switch (V_VT(target)) {
-    case VT_EMPTY:
-        return true;
-    case VT_ARRAY | VT_VARIANT:
-        array = &V_ARRAY(target);
-        break;
-    case VT_ARRAY | VT_VARIANT | VT_BYREF:
-        array = V_ARRAYREF(target);
-        if (array == nullptr) return false;
-        break;
-    default:
-        return false;
-    }
-    return *array != nullptr && SafeArrayGetDim(*array) == 1;
 }
 
 }  // namespace
@@ -460,16 +431,10 @@ IInterface* ADDIN_API AdapterNative::GetInterface(int kind) {
 }
 
 bool ADDIN_API AdapterNative::AllocMemory(void** block, unsigned long size) {
-    if (block == nullptr) return false;
-    *block = hostAlloc(size);
-    return *block != nullptr;
+    return hostAllocMemory(block, size);
 }
 
-void ADDIN_API AdapterNative::FreeMemory(void** block) {
-    if (block == nullptr || *block == nullptr) return;
-    if (activeCall_ != nullptr) activeCall_->forget(*block);
-    hostFree(*block);
-}
+void ADDIN_API AdapterNative::FreeMemory(void** block) { hostFreeMemory(block, activeCall_); }
 
 bool ADDIN_API AdapterNative::Confirm(const WCHAR_T* question, tVariant* answer) {
     ComRef<ISiteEx> page;

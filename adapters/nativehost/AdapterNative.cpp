@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapters/common/HostHeap.h"
+#include "adapters/common/HostMemoryManager.h"
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/JsonText.h"
 #include "adapters/nativehost/JsonValues.h"
@@ -128,17 +128,9 @@ IInterface* AdapterNative::GetInterface(int kind) {
     }
 }
 
-bool AdapterNative::AllocMemory(void** block, unsigned long size) {
-    if (block == nullptr) return false;
-    *block = hostAlloc(size);
-    return *block != nullptr;
-}
+bool AdapterNative::AllocMemory(void** block, unsigned long size) { return hostAllocMemory(block, size); }
 
-void AdapterNative::FreeMemory(void** block) {
-    if (block == nullptr || *block == nullptr) return;
-    if (activeCall_ != nullptr) activeCall_->forget(*block);
-    hostFree(*block);
-}
+void AdapterNative::FreeMemory(void** block) { hostFreeMemory(block, activeCall_); }
 
 const AppInfo* AdapterNative::GetPlatformInfo() {
     if (site_ == nullptr) return nullptr;
