@@ -226,16 +226,8 @@ HRESULT STDMETHODCALLTYPE AdapterCom::GetPropVal(LPCOLESTR name, VARIANT* value)
     }
 }
 
-HRESULT STDMETHODCALLTYPE AdapterCom::SetPropVal(LPCOLESTR name, VARIANT* value) {
-    if (site_ == nullptr) return E_FAIL;
-    try {
-        Json::Value written;
-        if (value != nullptr) variantToJson(*value, written);
-        return answer(site_->Write(name, written));
-    } catch (...) {
-        return E_FAIL;
-    }
-}
+// A value of the page, written as IPropertyProfile's Write writes it.
+HRESULT STDMETHODCALLTYPE AdapterCom::SetPropVal(LPCOLESTR name, VARIANT* value) { return Write(name, value); }
 
 HRESULT STDMETHODCALLTYPE AdapterCom::CallMethod(LPCOLESTR name, VARIANT* params,
                                                  VARIANT* retVal) {
