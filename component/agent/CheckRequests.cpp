@@ -1,5 +1,4 @@
 // Plain and CMS verification contexts at the agent.
-#include <cstring>
 
 #include "component/ResultCode.h"
 #include "component/agent/AgentRequests.h"
@@ -34,12 +33,7 @@ int RequestInitCheckH(AgentTransport& t, const char* sessionId, int mode, std::s
     std::string body = "id=INIT_CHECK_H_ID&mode=" + std::to_string(mode) + "&cms_data=";
     body.append(cmsData);
     if (certData) body.append("&cert_data=").append(*certData);
-    AgentAnswer answer;
-    const int r = Exchange(t, sessionId, body, answer);
-    if (r != 1) return r;
-    const std::string handle = RequiredField(answer, "ctx_handle", kContextHandleLimit);
-    std::memcpy(contextHandle, handle.c_str(), handle.size() + 1);
-    return r;
+    return ExchangeForContext(t, sessionId, body, contextHandle);
 }
 
 int RequestSetCheckDataH(AgentTransport& t, const char* sessionId, std::string_view data, int blocknum,

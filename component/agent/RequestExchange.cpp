@@ -15,6 +15,15 @@ int Exchange(AgentTransport& t, const char* pathElement, std::string_view body, 
     return ParseRetcode(answer.view());
 }
 
+int ExchangeForContext(AgentTransport& t, const char* sessionId, std::string_view body, char* contextHandle) {
+    AgentAnswer answer;
+    const int r = Exchange(t, sessionId, body, answer);
+    if (r != 1) return r;
+    const std::string handle = RequiredField(answer, "ctx_handle", kContextHandleLimit);
+    std::memcpy(contextHandle, handle.c_str(), handle.size() + 1);
+    return r;
+}
+
 std::string RequiredField(const AgentAnswer& answer, std::string_view name, std::size_t limit) {
     std::optional<std::string> value = FindAnswerField(answer.view(), name, limit);
     if (!value) throw static_cast<int>(rc::RC_ANSWER_FIELD_MISSING);

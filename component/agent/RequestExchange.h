@@ -23,6 +23,12 @@ struct AgentAnswer {
 int Exchange(AgentTransport& t, const char* pathElement, std::string_view body, AgentAnswer& answer,
              const char* extraHeader = nullptr);
 
+// Exchange for a request that opens a context at the agent: after a
+// retcode of 1 the answer's ctx_handle, cut to kContextHandleLimit
+// characters (a missing one throws 609), is copied with its NUL into
+// `contextHandle`.
+int ExchangeForContext(AgentTransport& t, const char* sessionId, std::string_view body, char* contextHandle);
+
 // The item's value; a missing item throws 609.
 std::string RequiredField(const AgentAnswer& answer, std::string_view name, std::size_t limit = kValueLimit);
 

@@ -1,5 +1,4 @@
 // Plain and CMS signing contexts at the agent.
-#include <cstring>
 
 #include "component/ResultCode.h"
 #include "component/agent/AgentRequests.h"
@@ -57,12 +56,7 @@ int RequestInitSignH(AgentTransport& t, const char* sessionId, int datasize, int
     std::string body = "datasize=" + std::to_string(datasize) + "&hascert=" + std::to_string(hascert) +
                        "&hasdata=" + std::to_string(hasdata) + "&mode=" + std::to_string(mode) + "&obj_id=";
     body.append(objId).append("&id=INIT_SIGN_H_ID");
-    AgentAnswer answer;
-    const int r = Exchange(t, sessionId, body, answer);
-    if (r != 1) return r;
-    const std::string handle = RequiredField(answer, "ctx_handle", kContextHandleLimit);
-    std::memcpy(contextHandle, handle.c_str(), handle.size() + 1);
-    return r;
+    return ExchangeForContext(t, sessionId, body, contextHandle);
 }
 
 int RequestSetSignDataH(AgentTransport& t, const char* sessionId, std::string_view data, int blocknum,
