@@ -12,6 +12,7 @@
 #include "component/ProcessState.h"
 #include "component/Wait.h"
 #include "tests/component/ComponentFixture.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -306,15 +307,7 @@ TEST_F(StatusLine, RefusesAnythingButWideText) {
     EXPECT_TRUE(waits_.empty());
 }
 
-// Dispatches this thread's messages (the timer's) for about `ms`.
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
-}
+using testsupport::Pump;
 
 // Pumps until `done` holds or 10 s have passed: a loaded machine may deliver
 // the first timer messages late.

@@ -7,6 +7,7 @@
 
 #include "tests/component/ComponentLibrary.h"
 #include "tests/component/TestHost.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ using testhost::LanguageExtender;
 using testhost::Locale;
 using testhost::ParamList;
 using testhost::TestHost;
-
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
-}
+using testsupport::Pump;
 
 std::wstring OwnPath() {
     wchar_t path[MAX_PATH];

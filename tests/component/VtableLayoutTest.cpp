@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MessagePump.h"
+
 namespace {
 
 #ifdef _WIN64
@@ -190,14 +192,7 @@ Text TakeText(const wchar_t* text) {
     return copy;
 }
 
-void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
-}
+using testsupport::Pump;
 
 TEST(VtableLayout, HandMadeHostDrivesEverySlot) {
     HostRecord host;
