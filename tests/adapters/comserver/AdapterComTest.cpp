@@ -6,6 +6,7 @@
 
 #include "adapters/common/ComModuleLock.h"
 #include "tests/adapters/common/ComApartment.h"
+#include "tests/adapters/common/DispatchCall.h"
 #include "tests/adapters/common/TestComAddIn.h"
 #include "tests/adapters/common/TaskMemoryCounter.h"
 #include "tests/adapters/common/TestRegistration.h"
@@ -319,23 +320,6 @@ struct InvokeCase {
     Texts siteCalls;
     std::wstring result = L"(empty)";
 };
-
-HRESULT invoke(IDispatch* host, DISPID id, WORD flags, std::vector<Variant>& args,
-               VARIANT* result, UINT* argErr = nullptr, bool named = false) {
-    std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(*it->get());
-    DISPID namedId = 0;
-    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), named ? &namedId : nullptr,
-                         static_cast<UINT>(reversed.size()), named ? 1u : 0u};
-    return host->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, argErr);
-}
-
-template <class... T>
-std::vector<Variant> values(T&&... v) {
-    std::vector<Variant> out;
-    (out.push_back(std::move(v)), ...);
-    return out;
-}
 
 TEST_F(AdapterComTest, LateBoundCallsReachTheSite) {
     load();

@@ -11,6 +11,7 @@
 #include "ComServerInterfaces.h"
 #include "TrebanixLib.h"
 #include "tests/adapters/common/ComApartment.h"
+#include "tests/adapters/common/DispatchCall.h"
 #include "tests/adapters/common/TestComAddIn.h"
 #include "tests/adapters/comserver/CanaryLibrary.h"
 #include "tests/adapters/comserver/RecordingListener.h"
@@ -74,13 +75,6 @@ Variant objectValue(IDispatch* object) {
     V_DISPATCH(v.get()) = object;
     object->AddRef();
     return v;
-}
-
-template <class... T>
-std::vector<Variant> values(T&&... v) {
-    std::vector<Variant> out;
-    (out.push_back(std::move(v)), ...);
-    return out;
 }
 
 std::vector<Variant> copies(const std::vector<Variant>& from) {

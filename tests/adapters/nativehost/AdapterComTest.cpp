@@ -11,6 +11,7 @@
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/MessageLoop.h"
 #include "tests/adapters/common/ComApartment.h"
+#include "tests/adapters/common/DispatchCall.h"
 #include "tests/adapters/common/TestComAddIn.h"
 #include "tests/adapters/common/TestRegistration.h"
 #include "tests/adapters/common/VariantTestValues.h"
@@ -56,22 +57,6 @@ protected:
         return out;
     }
 };
-
-HRESULT invoke(IDispatch* host, DISPID id, WORD flags, std::vector<Variant> args, VARIANT* result,
-               UINT* argErr = nullptr) {
-    std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(*it->get());
-    DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr,
-                         static_cast<UINT>(reversed.size()), 0};
-    return host->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, argErr);
-}
-
-template <class... T>
-std::vector<Variant> values(T&&... v) {
-    std::vector<Variant> out;
-    (out.push_back(std::move(v)), ...);
-    return out;
-}
 
 TEST_F(OrvashostAdapterCom, ASiteLoadsTheAddInByProgId) {
     AddInSite* site = makeSite();
@@ -192,7 +177,7 @@ TEST_F(OrvashostAdapterCom, LateBoundCalls) {
 
     for (Case& c : cases) {
         Variant result;
-        EXPECT_EQ(invoke(adapter.get(), c.id, c.flags, std::move(c.args), result.get()), c.hr) << c.id;
+        EXPECT_EQ(invoke(adapter.get(), c.id, c.flags, c.args, result.get()), c.hr) << c.id;
         EXPECT_EQ(hostCalls(messages()), c.calls) << c.id;
         EXPECT_EQ(shown(result), c.result) << c.id;
     }
