@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/adapters/comserver/CanaryLibrary.h"
 #include "tests/adapters/comserver/TrebanixRegistration.h"
+#include "tests/support/AgentUrlFile.h"
 #include "tools/agent-emulator/AgentEmulator.h"
 
 namespace {
@@ -81,10 +81,7 @@ TEST(PageScript, CscriptUsesTheComponentThroughTheServer) {
     ASSERT_EQ(TrebanixRegistration::registerForActivation(), S_OK);
     const std::wstring canary = TestRegistration::besideProgram(CanaryFile);
     TestRegistration::addClass(CanaryProgId, CLSID_Canary, canary);
-    std::FILE* url = _wfopen(UrlFile, L"wb");
-    ASSERT_NE(url, nullptr) << "drive Q: is not mapped";
-    std::fputs("[InternetShortcut]\r\nURL=http://localhost:28016/kalvorlocal/kalv-7f3a9c/\r\n", url);
-    std::fclose(url);
+    ASSERT_TRUE(testsupport::writeEmulatorUrlFile(UrlFile)) << "drive Q: is not mapped";
     emulator::AgentEmulator agent;
     agent.Start();
 

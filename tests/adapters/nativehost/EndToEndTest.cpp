@@ -5,13 +5,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "HostProcess.h"
 #include "adapters/nativehost/JsonText.h"
+#include "tests/support/AgentUrlFile.h"
+#include "tests/support/FileText.h"
 #include "tools/agent-emulator/AgentEmulator.h"
 #include "tools/agent-emulator/EmulatorBase64.h"
 #include "tools/agent-emulator/FakeSignature.h"
@@ -26,20 +23,10 @@ Json::Value json(const std::string& text) {
     return value;
 }
 
-std::string readFile(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::FILE* f = _wfopen(kUrlFile, L"wb");
-        ASSERT_NE(f, nullptr) << "drive Q: is not mapped";
-        std::fputs("[InternetShortcut]\r\nURL=http://localhost:28016/kalvorlocal/kalv-7f3a9c/\r\n", f);
-        std::fclose(f);
+        ASSERT_TRUE(testsupport::writeEmulatorUrlFile(kUrlFile)) << "drive Q: is not mapped";
         // The signing context is ready at the first status request.
         emu.Configure([](emulator::AgentConfig& c) { c.statusProgression = {2}; });
         emu.Start();
@@ -78,7 +65,7 @@ TEST_F(EndToEnd, PageSessionWithTheRealComponent) {
     EXPECT_EQ(1u, site["cls_id"].asUInt());
     EXPECT_EQ(json(R"(["callExt","done","getPropertyValue","setPropertyValue"])"), site["methods"]);
     // The description's exact text: key order, escapes and all.
-    const std::string golden = readFile(ownFolder() + L"pellucore-addninfo.json");
+    const std::string golden = testsupport::fileText(ownFolder() + L"pellucore-addninfo.json");
     ASSERT_FALSE(golden.empty());
     EXPECT_NE(std::string::npos, created.find("\"AddnInfo\":" + golden + ","));
 

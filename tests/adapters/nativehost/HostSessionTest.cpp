@@ -7,11 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "HostProcess.h"
 #include "adapters/nativehost/JsonText.h"
 #include "adapters/nativehost/MessageType.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -215,13 +215,6 @@ std::wstring makeTempFolder() {
     return folder;
 }
 
-std::string readFile(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 TEST(HostSession, LogFileOnlyWhenPresentAndWithoutValues) {
     const std::wstring folder = makeTempFolder();
     const std::wstring log = folder + L"\\Orvashost.exe.txt";
@@ -244,7 +237,7 @@ TEST(HostSession, LogFileOnlyWhenPresentAndWithoutValues) {
         host.read();
         EXPECT_EQ(0u, host.wait());
     }
-    const std::string text = readFile(log);
+    const std::string text = testsupport::fileText(log);
     EXPECT_EQ(std::string::npos, text.find("PIN-4711"));
     EXPECT_EQ(std::string::npos, text.find("earlier run"));
     std::vector<std::string> lines;

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "HostProcess.h"
 #include "adapters/nativehost/JsonText.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -144,10 +144,8 @@ TEST(Loader, ArgumentErrorsAndAMissingLibrary) {
         EXPECT_EQ(Json::Value(false), json(host.read())["retVal"]);
         EXPECT_EQ(0u, host.wait());
     }
-    std::ifstream log(std::filesystem::path(empty.path() + L"Orvashost.exe.txt"), std::ios::binary);
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(std::string::npos, text.str().find("\r\nFailed load addin\r\n"));
+    const std::string log = testsupport::fileText(empty.path() + L"Orvashost.exe.txt");
+    EXPECT_NE(std::string::npos, log.find("\r\nFailed load addin\r\n"));
 }
 
 TEST(Loader, ARefusedLoadIsAnErrorAndItsSiteIsGone) {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "adapters/nativehost/FrameReader.h"
 #include "adapters/nativehost/MessageLoop.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -159,10 +159,7 @@ TEST_F(Loop, LogHasOneLinePerMessageAndNoValues) {
         frame(R"({"type":2,"cls_id":0,"method":"echo","params":["PIN-1234",{"value":"CERT"}],"query_id":1})") +
         frame("not json"));
     MsgWriter::destroy();  // closes the log
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string log = content.str();
+    const std::string log = testsupport::fileText(path);
     EXPECT_EQ(std::string::npos, log.find("PIN-1234"));
     EXPECT_EQ(std::string::npos, log.find("CERT"));
     EXPECT_EQ(std::string::npos, log.find("old content"));

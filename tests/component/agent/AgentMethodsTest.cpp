@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "component/Wait.h"
 #include "tests/component/ComponentFixture.h"
 #include "tests/component/TestHost.h"
+#include "tests/support/AgentUrlFile.h"
 #include "tools/agent-emulator/AgentEmulator.h"
 #include "tools/agent-emulator/EmulatorBase64.h"
 #include "tools/agent-emulator/FakeSignature.h"
@@ -48,10 +48,7 @@ std::string Narrow(const HostText& text) {
 class AgentMethods : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::FILE* f = _wfopen(kUrlFile, L"wb");
-        ASSERT_NE(f, nullptr) << "drive Q: is not mapped";
-        std::fputs("[InternetShortcut]\r\nURL=http://localhost:28016/kalvorlocal/kalv-7f3a9c/\r\n", f);
-        std::fclose(f);
+        ASSERT_TRUE(testsupport::writeEmulatorUrlFile(kUrlFile)) << "drive Q: is not mapped";
         component::SetWaitHandler([this](unsigned ms) { waits.push_back(ms); });
         component::SetMessageBoxHandler([this](const std::string&, const std::string& text) { boxes.push_back(text); });
         emu.Start();
