@@ -9,9 +9,17 @@
 #include <string>
 
 #include "adapters/common/BinaryValue.h"
-#include "tests/support/Base64Sextet.h"
 
 namespace {
+
+int sextet(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
 
 // CR and LF skipped anywhere; groups of four, "=" only third or fourth and
 // then to the group's end; nothing after a padded group; no partial group.
@@ -29,8 +37,8 @@ bool referenceDecode(const char* text, std::size_t length, std::string& out) {
             ++padding;
             group[inGroup++] = 0;
         } else {
-            if (testsupport::base64Sextet(c) < 0 || padding != 0) return false;
-            group[inGroup++] = testsupport::base64Sextet(c);
+            if (sextet(c) < 0 || padding != 0) return false;
+            group[inGroup++] = sextet(c);
         }
         if (inGroup == 4) {
             const std::uint32_t v = (group[0] << 18) | (group[1] << 12) | (group[2] << 6) | group[3];

@@ -16,9 +16,17 @@
 #include "component/agent/Base64.h"
 #include "component/agent/DataBlocks.h"
 #include "component/agent/FormUrlEncode.h"
-#include "tests/support/Base64Sextet.h"
 
 namespace {
+
+int Sextet(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
 
 struct Reference {
     std::int32_t code = 0;
@@ -45,7 +53,7 @@ Reference Decode(const unsigned char* in, std::size_t n) {
         }
         if (in[k] == '=') {
             if (++pads > 2) r.code = rc::RC_BASE64_BAD_INPUT;
-        } else if (testsupport::base64Sextet(in[k]) < 0 || pads != 0) {
+        } else if (Sextet(in[k]) < 0 || pads != 0) {
             r.code = rc::RC_BASE64_BAD_INPUT;
         }
         if (r.code != 0) return r;
@@ -61,7 +69,7 @@ Reference Decode(const unsigned char* in, std::size_t n) {
         if (in[k] == '=') {
             ++groupPads;
         } else {
-            group |= static_cast<std::uint32_t>(testsupport::base64Sextet(in[k]));
+            group |= static_cast<std::uint32_t>(Sextet(in[k]));
         }
         if (++filled == 4) {
             for (int b = 0; b < 3 - groupPads; ++b) r.bytes.push_back(static_cast<char>(group >> (16 - 8 * b)));
