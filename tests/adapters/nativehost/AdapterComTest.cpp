@@ -43,10 +43,7 @@ protected:
         return site;
     }
     std::vector<Json::Value> call(AddInSite* site, const std::string& method, const std::string& params) {
-        handleMessage(R"({"type":2,"cls_id":)" + std::to_string(site->clsId()) + R"(,"method":")" + method +
-                          R"(","params":)" + params + "}",
-                      [] { return nullptr; });
-        return messages();
+        return callMethod(site->clsId(), method, params);
     }
     // The host calls among the messages, as "method params".
     static std::vector<std::string> hostCalls(const std::vector<Json::Value>& sent) {

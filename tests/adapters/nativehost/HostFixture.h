@@ -12,6 +12,7 @@
 #include <windows.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "adapters/nativehost/HostTexts.h"
 #include "adapters/nativehost/JsonText.h"
 #include "adapters/nativehost/LibException.h"
+#include "adapters/nativehost/MessageLoop.h"
 #include "adapters/nativehost/MsgWriter.h"
 #include "adapters/nativehost/ObjectRegistry.h"
 #include "adapters/nativehost/ScriptableClass.h"
@@ -162,6 +164,15 @@ protected:
             out.push_back(value);
         }
         return out;
+    }
+
+    // The page's CallMethod of an object's method (nothing asks for a
+    // service); what the host sends back.
+    std::vector<Json::Value> callMethod(std::uint32_t clsId, const std::string& method, const std::string& params) {
+        handleMessage(R"({"type":2,"cls_id":)" + std::to_string(clsId) + R"(,"method":")" + method +
+                          R"(","params":)" + params + "}",
+                      [] { return nullptr; });
+        return messages();
     }
 
     static Json::Value json(const std::string& text) {

@@ -40,10 +40,7 @@ protected:
     }
     // The page's CallMethod of a site method; what the host sends back.
     std::vector<Json::Value> call(AddInSite* site, const std::string& method, const std::string& params) {
-        handleMessage(R"({"type":2,"cls_id":)" + std::to_string(site->clsId()) + R"(,"method":")" + method +
-                          R"(","params":)" + params + "}",
-                      [] { return nullptr; });
-        return messages();
+        return callMethod(site->clsId(), method, params);
     }
     Json::Value result(AddInSite* site, const std::string& method, const std::string& params) {
         const auto sent = call(site, method, params);
