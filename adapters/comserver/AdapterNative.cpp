@@ -39,7 +39,10 @@ HRESULT clearOut(T* out) {
 
 AdapterNative::AdapterNative() { platformInfo_.Application = 2; }
 
-AdapterNative::~AdapterNative() = default;
+AdapterNative::~AdapterNative() {
+    // An object the library keeps needs its code: the library stays.
+    if (objectLeftToLibrary_) library_.detach();
+}
 
 void* AdapterNative::findInterface(REFIID iid) {
     return comFindInterface(iid, {comEntry<IAdapterNative>(this),
@@ -147,6 +150,7 @@ HRESULT STDMETHODCALLTYPE AdapterNative::Unload() {
         library_.free();
     } else {
         object_ = nullptr;  // left to the library, which stays loaded
+        objectLeftToLibrary_ = true;
     }
     return S_OK;
 }

@@ -94,6 +94,9 @@ private:
     bool takeText(WCHAR_T* text, BSTR* out);
 
     NativeLibrary library_;
+    // Unload without DestroyObject leaves the object to the library, which
+    // must then outlive this adapter.
+    bool objectLeftToLibrary_ = false;
     std::wstring className_;
     std::wstring libraryPath_;
     ComRef<IInnerListener> site_;

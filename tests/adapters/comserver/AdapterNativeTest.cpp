@@ -30,7 +30,7 @@ struct AdapterNativeTest : ::testing::Test {
         site = RecordingSite::make();
     }
     void TearDown() override {
-        adapter->Unload();
+        if (adapter) adapter->Unload();
         context.reset();
         adapter.reset();
         SetEnvironmentVariableW(L"TESTCOMP_MODE", nullptr);
@@ -110,6 +110,10 @@ TEST_F(AdapterNativeTest, WithoutDestroyObjectTheLibraryStays) {
     BOOL loaded = 1;
     adapter->IsLoaded(&loaded);
     EXPECT_EQ(loaded, 0);
+    EXPECT_NE(GetModuleHandleW(L"orvashost_test_component_without_DestroyObject.dll"), nullptr);
+    // The object left to the library needs its code after the adapter goes.
+    context.reset();
+    adapter.reset();
     EXPECT_NE(GetModuleHandleW(L"orvashost_test_component_without_DestroyObject.dll"), nullptr);
 }
 
