@@ -9,9 +9,8 @@
 
 namespace certificates {
 
-// The record of a SEQUENCE or SET: one pointer per member, in descriptor
-// order; an absent OPTIONAL member without a default stays null.
-using MemberArray = void*;
+// The record of a SEQUENCE or SET is a member array: one pointer per member,
+// in descriptor order; an absent OPTIONAL member without a default stays null.
 
 // A zeroed member array of the descriptor's recordSize; null when memory
 // runs out or the size cannot hold a pointer per member.

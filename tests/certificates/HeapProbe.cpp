@@ -60,7 +60,6 @@ void HeapProbe::FailAt(long n) {
     g_failed = false;
 }
 
-long HeapProbe::Allocations() const { return g_calls; }
 long HeapProbe::LiveBlocks() const { return g_live; }
 bool HeapProbe::Failed() const { return g_failed; }
 

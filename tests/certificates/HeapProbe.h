@@ -16,7 +16,6 @@ public:
 
     // The n-th allocation or resize from now (1-based) fails; 0 fails none.
     void FailAt(long n);
-    long Allocations() const;  // allocations and resizes so far
     long LiveBlocks() const;
     bool Failed() const;  // whether the chosen failure happened
 };
