@@ -1,9 +1,7 @@
 #include "certificates/Asn1ObjectIdentifier.h"
 
-#include <cstring>
-
 #include "certificates/Asn1Descriptor.h"
-#include "certificates/BlockMemory.h"
+#include "certificates/TwoCallCopy.h"
 
 namespace certificates {
 namespace {
@@ -79,18 +77,7 @@ rc::ResultCode OidFromText(const char* text, std::uint8_t* out, std::uint32_t* s
     }
     work[0] = static_cast<std::uint8_t>(length);
 
-    const std::uint32_t needed = length + 1;
-    if (out == nullptr) {
-        *size = needed;
-        return rc::RC_OK;
-    }
-    if (*size < needed) {
-        *size = needed;
-        return rc::RC_BUFFER_TOO_SMALL;
-    }
-    std::memcpy(out, work, needed);
-    *size = needed;
-    return rc::RC_OK;
+    return TwoCallCopy(work, length + 1, length + 1, out, size);
 }
 
 }  // namespace certificates

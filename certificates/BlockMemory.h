@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace certificates {
 
@@ -13,6 +14,12 @@ void* AllocateBlock(std::size_t size);
 // On failure the answer is null and `block` is still valid and unchanged.
 void* ResizeBlock(void* block, std::size_t size);
 void ReleaseBlock(void* block);
+
+struct BlockDeleter {
+    void operator()(void* block) const { ReleaseBlock(block); }
+};
+// Owns a block of octets from AllocateBlock.
+using UniqueBlock = std::unique_ptr<std::uint8_t, BlockDeleter>;
 
 // Whether a record and `length` octets after it fit in one block's size.
 inline bool FitsInOneBlock(std::size_t recordSize, std::uint32_t length) {

@@ -1,7 +1,6 @@
 #include "certificates/CertificateProperties.h"
 
 #include <cstring>
-#include <memory>
 
 #include "certificates/Asn1Choice.h"
 #include "certificates/Asn1Object.h"
@@ -10,6 +9,7 @@
 #include "certificates/BlockMemory.h"
 #include "certificates/CertificateSchema.h"
 #include "certificates/NameText.h"
+#include "certificates/TwoCallCopy.h"
 #include "certificates/X509Name.h"
 #include "certificates/pem.h"
 
@@ -17,11 +17,6 @@ namespace certificates {
 namespace {
 
 constexpr std::uint8_t kSequenceIdentifier = 0x30;
-
-struct BlockDeleter {
-    void operator()(void* block) const { ReleaseBlock(block); }
-};
-using Block = std::unique_ptr<std::uint8_t, BlockDeleter>;
 
 void** Root(Certificate* certificate) { return reinterpret_cast<void**>(certificate); }
 
@@ -52,7 +47,7 @@ rc::ResultCode ParseCertificate(const std::uint8_t* octets, std::uint32_t length
     if (octets == nullptr || certificate == nullptr) return rc::RC_INVALID_ARGUMENT;
     const std::uint8_t* der = octets;
     std::uint32_t derLength = length;
-    Block copy;
+    UniqueBlock copy;
     if (length >= 2 && octets[0] != kSequenceIdentifier) {
         // Text: decoded in a private copy, or used as it stands when it is not PEM.
         copy.reset(static_cast<std::uint8_t*>(AllocateBlock(length)));
@@ -107,18 +102,7 @@ rc::ResultCode FindNameAttribute(const asn1List* rdns, const std::uint8_t* oid, 
             code = NameValueToText(attribute.valueTag, attribute.value, attribute.valueLength, SystemAnsiCodePage(),
                                    converted, &convertedLength);
             if (code != rc::RC_OK) return code;
-            const std::uint32_t needed = convertedLength + 1;
-            if (text == nullptr) {
-                *textSize = needed;
-                return rc::RC_OK;
-            }
-            if (*textSize < needed) {
-                *textSize = needed;
-                return rc::RC_BUFFER_TOO_SMALL;
-            }
-            std::memcpy(text, converted, needed);
-            *textSize = convertedLength;
-            return rc::RC_OK;
+            return TwoCallCopy(converted, convertedLength + 1, convertedLength, text, textSize);
         }
     }
     return rc::RC_ATTRIBUTE_NOT_FOUND;

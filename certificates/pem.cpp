@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 
 #include "certificates/BlockMemory.h"
+#include "certificates/TwoCallCopy.h"
 
 namespace certificates {
 namespace {
@@ -29,10 +29,6 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 }
 
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
-
-struct BlockDeleter {
-    void operator()(std::uint8_t* block) const { ReleaseBlock(block); }
-};
 
 bool MarkerAt(const char* text, std::uint32_t length, std::uint32_t pos, const char* marker) {
     const std::uint32_t n = static_cast<std::uint32_t>(std::strlen(marker));
@@ -100,7 +96,7 @@ rc::ResultCode PemToDer(const char* text, std::uint32_t textLength, std::uint8_t
     if (end - start < 4) return rc::RC_BAD_PEM;
     const std::uint32_t regionLength = end - start;
     const std::size_t capacity = (static_cast<std::size_t>(regionLength) / 4 + 10) * 3;
-    std::unique_ptr<std::uint8_t, BlockDeleter> work(static_cast<std::uint8_t*>(AllocateBlock(capacity)));
+    UniqueBlock work(static_cast<std::uint8_t*>(AllocateBlock(capacity)));
     if (!work) return rc::RC_NO_MEMORY;
 
     std::uint32_t decoded = 0;
@@ -115,17 +111,7 @@ rc::ResultCode PemToDer(const char* text, std::uint32_t textLength, std::uint8_t
         if (n < 3 && pos < end) return rc::RC_BAD_PEM;  // padding only ends the text
     }
 
-    if (output == nullptr) {
-        *length = decoded;
-        return rc::RC_OK;
-    }
-    if (*length < decoded) {
-        *length = decoded;
-        return rc::RC_BUFFER_TOO_SMALL;
-    }
-    std::memcpy(output, work.get(), decoded);
-    *length = decoded;
-    return rc::RC_OK;
+    return TwoCallCopy(work.get(), decoded, decoded, output, length);
 }
 
 }  // namespace certificates
