@@ -16,7 +16,7 @@ public:
                 units[i + 1] <= 0xDFFF) {
                 codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[++i] - 0xDC00u);
             }
-            std::uint8_t octet = '?';
+            std::uint8_t octet = 0;
             if (!ToWindows1251(codePoint, &octet)) octet = '?';
             if (n == capacity) return rc::RC_BUFFER_TOO_SMALL;
             out[n++] = static_cast<char>(octet);

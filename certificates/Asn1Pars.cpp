@@ -386,8 +386,8 @@ rc::ResultCode CheckPrimitive(std::uint8_t typeCode, const void* value) {
         }
         return rc::RC_OK;
     }
-    const bool taken = (typeCode >= 3 && typeCode <= 6) || typeCode == 10 || typeCode == 12 ||
-                       (typeCode >= 18 && typeCode <= 28) || typeCode == 30;
+    const bool taken =
+        IsValueTypeCode(typeCode) || typeCode == ASN1_BIT_STRING || typeCode == ASN1_OBJECT_IDENTIFIER;
     return taken ? rc::RC_OK : rc::RC_ASN1_UNSUPPORTED_TYPE;
 }
 
