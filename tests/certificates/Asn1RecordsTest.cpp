@@ -135,30 +135,35 @@ TEST(Asn1Records, ChoiceWithUnknownIndexReleasesOnlyItsRecord) {
     EXPECT_EQ(heap.LiveBlocks(), 0);
 }
 
-TEST(Asn1Records, DefaultsAreFreshCopies) {
-    std::uint8_t zero[] = {0x00};
-    const Asn1Value integer = {ASN1_INTEGER, 1, zero};
-    std::uint8_t tail[] = {0xFF};
-    const Asn1BitString bits = {3, 1, tail};
-    void* pairDefault[] = {const_cast<Asn1Value*>(&integer), const_cast<Asn1BitString*>(&bits)};
-    void* listItems[] = {const_cast<Asn1Value*>(&integer), const_cast<Asn1Value*>(&integer)};
-    const asn1List list = {2, listItems, 2};
-    const Asn1Choice choice = {0, const_cast<Asn1Value*>(&integer)};
+// Static DEFAULT records of each kind, as a descriptor table holds them.
+struct Defaults {
+    std::uint8_t zero[1] = {0x00};
+    std::uint8_t tail[1] = {0xFF};
+    Asn1Value integer = {ASN1_INTEGER, 1, zero};
+    Asn1BitString bits = {3, 1, tail};
+    void* pair[2] = {&integer, &bits};  // for kPair
+    void* items[2] = {&integer, &integer};
+    asn1List list = {2, items, 2};  // for kIntegers
+    Asn1Choice choice = {0, &integer};  // for kChoice
+};
 
+TEST(Asn1Records, DefaultsAreFreshCopies) {
+    const Defaults defaults;
+    const Asn1Value& integer = defaults.integer;
     HeapProbe heap;
     void* copy = nullptr;
-    ASSERT_EQ(CopyDefault(&kPair, pairDefault, &copy), rc::RC_OK);
+    ASSERT_EQ(CopyDefault(&kPair, defaults.pair, &copy), rc::RC_OK);
     auto** members = static_cast<void**>(copy);
     ASSERT_NE(members[0], &integer);
     EXPECT_EQ(static_cast<Asn1Value*>(members[0])->content[0], 0x00);
     EXPECT_EQ(static_cast<Asn1BitString*>(members[1])->content[0], 0xF8);
     FreeValue(&kPair, copy);
 
-    ASSERT_EQ(CopyDefault(&kIntegers, &list, &copy), rc::RC_OK);
+    ASSERT_EQ(CopyDefault(&kIntegers, &defaults.list, &copy), rc::RC_OK);
     EXPECT_EQ(static_cast<asn1List*>(copy)->elementCount, 2u);
     FreeValue(&kIntegers, copy);
 
-    ASSERT_EQ(CopyDefault(&kChoice, &choice, &copy), rc::RC_OK);
+    ASSERT_EQ(CopyDefault(&kChoice, &defaults.choice, &copy), rc::RC_OK);
     EXPECT_EQ(static_cast<Asn1Choice*>(copy)->alternativeIndex, 0u);
     EXPECT_NE(static_cast<Asn1Choice*>(copy)->alternativeValue, &integer);
     FreeValue(&kChoice, copy);
@@ -173,21 +178,14 @@ TEST(Asn1Records, DefaultsAreFreshCopies) {
 }
 
 TEST(Asn1Records, EveryFailedAllocationInADefaultCopyLeavesNothing) {
-    std::uint8_t zero[] = {0x00};
-    const Asn1Value integer = {ASN1_INTEGER, 1, zero};
-    std::uint8_t tail[] = {0xFF};
-    const Asn1BitString bits = {3, 1, tail};
-    void* items[] = {const_cast<Asn1Value*>(&integer), const_cast<Asn1Value*>(&integer)};
-    const asn1List list = {2, items, 2};
-
+    const Defaults defaults;
     HeapProbe heap;
-    void* pairDefault[] = {const_cast<Asn1Value*>(&integer), const_cast<Asn1BitString*>(&bits)};
     for (long n = 1;; ++n) {
         heap.FailAt(n);
         void* pair = nullptr;
         void* integers = nullptr;
-        const rc::ResultCode a = CopyDefault(&kPair, pairDefault, &pair);
-        const rc::ResultCode b = CopyDefault(&kIntegers, &list, &integers);
+        const rc::ResultCode a = CopyDefault(&kPair, defaults.pair, &pair);
+        const rc::ResultCode b = CopyDefault(&kIntegers, &defaults.list, &integers);
         if (!heap.Failed()) {
             FreeValue(&kPair, pair);
             FreeValue(&kIntegers, integers);

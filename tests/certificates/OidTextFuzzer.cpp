@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "certificates/Asn1ObjectIdentifier.h"
 #include "certificates/CertificateProperties.h"
 #include "component/ResultCode.h"
+#include "tests/support/FileText.h"
 
 using namespace certificates;
 
@@ -33,7 +32,7 @@ std::vector<std::uint64_t> Arcs(const std::string& text) {
     }
 }
 
-// The subidentifiers of the content octets; empty when they are not a
+// The subidentifiers of the content octets; false when they are not a
 // minimal base-128 encoding.
 bool Subidentifiers(const std::uint8_t* content, std::size_t size, std::vector<std::uint64_t>& out) {
     std::uint64_t value = 0;
@@ -52,8 +51,7 @@ bool Subidentifiers(const std::uint8_t* content, std::size_t size, std::vector<s
 }
 
 Certificate* Fixture() {
-    std::ifstream file(PELLUCORE_CERT_FIXTURES "/leaf-rsa-utf8.der", std::ios::binary);
-    const std::string der((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string der = testsupport::fileText(PELLUCORE_CERT_FIXTURES "/leaf-rsa-utf8.der");
     Certificate* certificate = nullptr;
     if (ParseCertificate(reinterpret_cast<const std::uint8_t*>(der.data()), static_cast<std::uint32_t>(der.size()),
                          &certificate) != rc::RC_OK) {

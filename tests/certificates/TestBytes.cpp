@@ -1,8 +1,8 @@
 #include "tests/certificates/TestBytes.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tests/support/FileText.h"
 
 namespace certificates_test {
 
@@ -53,8 +53,7 @@ std::string Tlv(std::uint8_t identifier, const std::string& content) {
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(PELLUCORE_CERT_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::fileText(std::string(PELLUCORE_CERT_FIXTURES) + "/" + name);
 }
 
 }  // namespace certificates_test
