@@ -1,7 +1,5 @@
 #include "adapters/nativehost/AdapterNative.h"
 
-#include <algorithm>
-
 #include "adapters/common/HostMemoryManager.h"
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/JsonText.h"
@@ -16,10 +14,6 @@ struct ValueGuard {
     tVariant value{};
     ~ValueGuard() { clearTVariant(value); }
 };
-
-void logLine(const char* text) {
-    if (const auto writer = MsgWriter::instance()) writer->log(text);
-}
 
 [[noreturn]] void throwStatus(MemberStatus status) {
     switch (status) {
@@ -164,12 +158,12 @@ void AdapterNative::Load(const WideString& name, const WideString& libraryPath) 
     Unload();
     object_ = nullptr;
     if (!library_.loaded() && !library_.load(libraryPath)) {
-        logLine("Failed GetObject");
+        MsgWriter::logLine("Failed GetObject");
         return;
     }
     const auto getClassObject = library_.exported<NativeLibrary::GetClassObjectFn>("GetClassObject");
     if (getClassObject == nullptr) {
-        logLine("Failed GetObject");
+        MsgWriter::logLine("Failed GetObject");
         library_.free();
         return;
     }
@@ -277,10 +271,7 @@ void AdapterNative::CallMethod(const WideString& name, Json::Value& params, Json
     std::size_t passed = 0;
     if (params.isArray()) {
         passed = params.size();
-        for (std::size_t i = 0; i < std::min(passed, n); ++i) {
-            tVariant converted{};
-            if (jsonToTVariant(params[static_cast<Json::ArrayIndex>(i)], converted)) frame.args[i] = converted;
-        }
+        jsonArrayToTVariants(params, frame.args);
     } else if (!isEmptyJson(params) && n > 0) {
         passed = 1;
         tVariant converted{};

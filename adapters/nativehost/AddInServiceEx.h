@@ -49,7 +49,8 @@ private:
     Json::Value createInstance(const Json::Value& params);
     void releaseObject(const Json::Value& params);
     void setLocale(const Json::Value& params);
-    // A site made for a class whose initialisation raised goes again.
+    // A new site initialised for the record's class; one whose
+    // initialisation raised goes again.
     AddInSite* initializedSite(const LoadedClassRecord& record, bool getInfo);
 
     std::map<WideString, LoadedClassRecord> classRecords_;

@@ -11,10 +11,6 @@
 
 namespace {
 
-void logLine(const char* text) {
-    if (const auto writer = MsgWriter::instance()) writer->log(text);
-}
-
 // The component library beside the host's own file; never a bare name the
 // search path would resolve.
 bool componentLibraryPath(WideString& path) {
@@ -33,7 +29,7 @@ bool AddInServiceEx::loadAddInLibrary(const WideString& name, const WideString& 
     {
         NativeLibrary library;
         if (!componentLibraryPath(path) || !library.load(path)) {
-            logLine("Failed load addin");
+            MsgWriter::logLine("Failed load addin");
             return false;
         }
         const auto getClassNames = library.exported<NativeLibrary::GetClassNamesFn>("GetClassNames");
@@ -43,16 +39,14 @@ bool AddInServiceEx::loadAddInLibrary(const WideString& name, const WideString& 
     }
 
     for (const WideString& className : splitClassList(classList, true)) {
-        AddInSite* site = createSite();
+        LoadedClassRecord record;
+        record.className = className;
+        record.libraryPath = path;
+        record.componentKind = kind;
+        AddInSite* site = initializedSite(record, true);
         const std::uint32_t id = site->clsId();
-        try {
-            site->initialize(className, true, static_cast<std::int32_t>(kind), path);
-        } catch (...) {
-            ObjectRegistry::instance().erase(id);
-            throw;
-        }
         const WideString fullName =
-            name.empty() ? site->extensionName() : name + utf8ToWide(std::string(".")) + site->extensionName();
+            name.empty() ? site->extensionName() : name + static_cast<WCHAR_T>('.') + site->extensionName();
         const std::string fullNameUtf8 = wideToUtf8(fullName);
         addPendingClassName(fullNameUtf8);
         Json::Value args(Json::arrayValue);
@@ -63,11 +57,7 @@ bool AddInServiceEx::loadAddInLibrary(const WideString& name, const WideString& 
             ObjectRegistry::instance().erase(id);  // the first record of a name stays
             continue;
         }
-        LoadedClassRecord record;
         record.componentVersion = site->componentVersion();
-        record.className = className;
-        record.libraryPath = path;
-        record.componentKind = kind;
         record.loadSite = id;
         classRecords_.emplace(fullName, std::move(record));
     }

@@ -19,7 +19,7 @@ Date::Date(const Json::Value& value) {
     } fields[] = {{"year", &year_},     {"month", &month_},   {"day", &day_},
                   {"hour", &hour_},     {"minute", &minute_}, {"second", &second_}};
     for (const auto& f : fields) {
-        const Json::Value* member = value.find(f.name, f.name + std::char_traits<char>::length(f.name));
+        const Json::Value* member = findMember(value, f.name);
         if (member != nullptr && !readInt32(*member, *f.field)) throw invalid_args();
     }
 }

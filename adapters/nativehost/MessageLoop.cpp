@@ -16,10 +16,6 @@
 
 namespace {
 
-void logLine(const std::string& text) {
-    if (const auto writer = MsgWriter::instance()) writer->log(text);
-}
-
 void answerInit(const Json::Value& message, const ServiceFactory& makeService) {
     applyInitTexts(message);
     makeService();
@@ -97,7 +93,7 @@ LoopStep handleMessage(const std::string& text, const ServiceFactory& makeServic
         }
     } catch (const std::exception& e) {
         // Nothing a page sends may end the host; the message is dropped.
-        logLine(std::string("message dropped: ") + e.what());
+        MsgWriter::logLine(std::string("message dropped: ") + e.what());
     }
     return LoopStep::Continue;
 }
@@ -107,11 +103,11 @@ void runMessageLoop(ByteSource& input, const ServiceFactory& makeService) {
     for (;;) {
         const FrameStatus status = readFrame(input, text);
         if (status == FrameStatus::Ended) {
-            logLine("stdin closed");
+            MsgWriter::logLine("stdin closed");
             return;
         }
         if (status == FrameStatus::Unreadable) {
-            logLine("bad allocation");
+            MsgWriter::logLine("bad allocation");
             continue;
         }
         if (const auto writer = MsgWriter::instance(); writer && writer->logIsOn())

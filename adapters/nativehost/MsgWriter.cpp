@@ -34,6 +34,10 @@ void MsgWriter::create(boost::asio::io_context& context, std::FILE* channel) {
 
 std::shared_ptr<MsgWriter> MsgWriter::instance() { return singleton(); }
 
+void MsgWriter::logLine(const std::string& text) {
+    if (const auto writer = singleton()) writer->log(text);
+}
+
 void MsgWriter::destroy() { singleton().reset(); }
 
 MsgWriter::MsgWriter(boost::asio::io_context& context, std::FILE* channel)

@@ -21,6 +21,9 @@ public:
     // call does nothing.
     static void create(boost::asio::io_context& context, std::FILE* channel);
     static std::shared_ptr<MsgWriter> instance();
+    // One line in the process's log, when there is a writer and its log is
+    // on.
+    static void logLine(const std::string& text);
     // Drops the process's writer (program end, and between test cases).
     static void destroy();
 

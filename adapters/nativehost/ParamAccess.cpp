@@ -44,8 +44,7 @@ MemberValue::MemberValue(const Json::Value& object, const char* name) {
 }
 
 MemberList::MemberList(const Json::Value& object, const char* name) {
-    if (!object.isObject()) return;
-    const Json::Value* member = object.find(name, name + std::char_traits<char>::length(name));
+    const Json::Value* member = findMember(object, name);
     if (member == nullptr) return;
     if (!member->isArray()) throw invalid_args();
     present = true;

@@ -1,6 +1,6 @@
 // The baseline for the host benchmark: reads frames from standard input and
-// writes each text back, in frames of at most 1 MiB, through the same kind
-// of pipes, with nothing else in between.
+// writes each text back, in frames of at most a host chunk's size, through
+// the same kind of pipes, with nothing else in between.
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "adapters/nativehost/MessageType.h"
 
 namespace {
 
@@ -30,15 +32,14 @@ void writeFrame(const char* data, std::size_t size) {
 int main() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
-    constexpr std::size_t kFrame = 1038336;
     std::string text;
     unsigned char prefix[4];
     while (readExactly(prefix, 4)) {
         const std::size_t n = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::size_t(prefix[3]) << 24);
         text.resize(n);
         if (!readExactly(&text[0], n)) break;
-        for (std::size_t at = 0; at < n || at == 0; at += kFrame) {
-            writeFrame(text.data() + at, std::min(kFrame, n - at));
+        for (std::size_t at = 0; at < n || at == 0; at += ChunkBudget) {
+            writeFrame(text.data() + at, std::min(ChunkBudget, n - at));
             if (n == 0) break;
         }
     }

@@ -13,17 +13,12 @@
 
 namespace {
 
-std::string frame(const std::string& text) {
-    const auto n = static_cast<std::uint32_t>(text.size());
-    std::string out{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
-                    static_cast<char>(n >> 24)};
-    return out + text;
-}
-
 std::string rawLength(std::uint32_t n) {
     return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
                        static_cast<char>(n >> 24)};
 }
+
+std::string frame(const std::string& text) { return rawLength(static_cast<std::uint32_t>(text.size())) + text; }
 
 // Input that arrives `step` bytes at a time (pipes hand out what they have).
 class MemorySource final : public ByteSource {
