@@ -7,6 +7,7 @@
 
 HRESULT ComAddIn::create(const wchar_t* progId) {
     releaseAll();
+    CLSID clsid = CLSID_NULL;
     HRESULT hr = CLSIDFromProgID(progId, &clsid);
     if (FAILED(hr)) return hr;
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.putVoid());

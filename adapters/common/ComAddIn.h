@@ -37,7 +37,6 @@ public:
 
     bool loaded() const { return static_cast<bool>(extender); }
 
-    CLSID clsid = CLSID_NULL;
     ComRef<IUnknown> unknown;
     ComRef<IInitDone> initDone;
     ComRef<ILanguageExtender> extender;

@@ -53,8 +53,7 @@ MemberStatus prepareNativeCall(ILanguageExtenderBase& component, const WCHAR_T* 
     if (frame.method == -1) return MemberStatus::MethodNotFound;
     frame.hasRetVal = component.HasRetVal(frame.method);
     const long count = component.GetNParams(frame.method);
-    frame.paramCount = count > 0 ? count : 0;
-    frame.args.assign(static_cast<std::size_t>(frame.paramCount), tVariant{});
+    frame.args.assign(static_cast<std::size_t>(count > 0 ? count : 0), tVariant{});
     return MemberStatus::Ok;
 }
 
@@ -62,10 +61,10 @@ MemberStatus invokeNativeCall(ILanguageExtenderBase& component, NativeCallFrame&
     for (std::size_t i = passed; i < frame.args.size(); ++i)
         component.GetParamDefValue(frame.method, static_cast<long>(i), &frame.args[i]);
     tVariant* args = frame.args.empty() ? nullptr : frame.args.data();
+    const auto count = static_cast<long>(frame.args.size());
     frame.recordInputs();
-    const bool ok = frame.hasRetVal
-                        ? component.CallAsFunc(frame.method, &frame.result, args, frame.paramCount)
-                        : component.CallAsProc(frame.method, args, frame.paramCount);
+    const bool ok = frame.hasRetVal ? component.CallAsFunc(frame.method, &frame.result, args, count)
+                                    : component.CallAsProc(frame.method, args, count);
     frame.releaseReplacedInputs();
     return ok ? MemberStatus::Ok : MemberStatus::CallFailed;
 }

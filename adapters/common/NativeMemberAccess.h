@@ -20,12 +20,8 @@ enum class MemberStatus {
     CallFailed,     // the call answered false
 };
 
-class NativeCallFrame;
-
 // Releases what a value holds (the host's conversion rule).
 using ClearValue = void (*)(tVariant&);
-
-MemberStatus invokeNativeCall(ILanguageExtenderBase& component, NativeCallFrame& frame, std::size_t passed);
 
 // The values of one call; every element and the result are released through
 // `clear` when the frame goes.
@@ -37,9 +33,8 @@ public:
     NativeCallFrame& operator=(const NativeCallFrame&) = delete;
 
     long method = -1;
-    long paramCount = 0;
     bool hasRetVal = false;
-    std::vector<tVariant> args;  // paramCount zeroed values
+    std::vector<tVariant> args;  // one per declared parameter, zeroed
     tVariant result{};
 
     // A block the component released itself during the call (through the

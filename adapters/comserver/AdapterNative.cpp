@@ -215,7 +215,7 @@ HRESULT STDMETHODCALLTYPE AdapterNative::CallMethod(LPCOLESTR name, VARIANT* par
         SafeArrayGetUBound(*given, 1, &upper);
         passed = upper >= lower ? upper - lower + 1 : 0;
     }
-    const LONG count = frame.paramCount;
+    const auto count = static_cast<LONG>(frame.args.size());
     const LONG taken = std::min(passed, count);
     for (LONG i = 0; i < taken; ++i) {
         Variant element;

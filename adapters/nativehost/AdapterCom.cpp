@@ -237,10 +237,9 @@ HRESULT STDMETHODCALLTYPE AdapterCom::CallMethod(LPCOLESTR name, VARIANT* params
 // ---- IAdapterContext ------------------------------------------------------------------
 
 void AdapterCom::Load(const WideString& name, const WideString&) {
-    progId_ = name;
     // A second load replaces the first add-in; it is unloaded properly.
     if (addIn_.unknown) Unload();
-    addIn_.create(progId_.c_str());
+    addIn_.create(name.c_str());
     if (!addIn_.unknown) throw invalid_args();
     check(addIn_.init(static_cast<IAdapterCOM*>(this)));
 }

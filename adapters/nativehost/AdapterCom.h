@@ -116,7 +116,6 @@ private:
     ILanguageExtender& extender();
 
     AddInSite* site_ = nullptr;
-    WideString progId_;
     ComAddIn addIn_;
     AddInAppInfo record_{};
 };

@@ -132,7 +132,6 @@ const AppInfo* AdapterNative::GetPlatformInfo() {
     userAgentText_ = site_->userAgentText();
     platformInfo_.AppVersion = versionText_.c_str();
     platformInfo_.UserAgentInformation = userAgentText_.c_str();
-    platformInfo_.Application = 2;
     return &platformInfo_;
 }
 

@@ -32,8 +32,6 @@ public:
     AddInServiceEx();
     ~AddInServiceEx() override;
 
-    const WideString& locale() const { return locale_; }
-
     // The component loader: one site per class the library names, each told
     // to the page as its full class name.
     bool loadAddInLibrary(const WideString& name, const WideString& source, ComponentKind kind);

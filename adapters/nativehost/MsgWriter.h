@@ -6,11 +6,9 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class MsgWriter : public boost::asio::execution_context::service {
@@ -48,7 +46,5 @@ private:
     boost::asio::io_context privateContext_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> workGuard_;
     std::FILE* logStream_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable condition_;
     std::FILE* channel_;
 };

@@ -42,10 +42,7 @@ public:
     static void stripLineEnds(std::string& text);
 
     std::uint32_t clsId() const { return clsId_; }
-    const std::string& clsName() const { return clsName_; }
     std::uint32_t queryId() const { return queryId_; }
-    std::int32_t errorStage() const { return errorStage_; }
-    const std::string& currentMethod() const { return currentMethod_; }
 
     // Full class names registered during the current method call; they go
     // out with its result as "classes_name".

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include "HostProcess.h"
 #include "adapters/nativehost/AdapterCom.h"
 #include "adapters/nativehost/AddInSite.h"
 #include "adapters/nativehost/MessageLoop.h"

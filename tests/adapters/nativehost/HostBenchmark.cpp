@@ -12,7 +12,6 @@
 
 #include "HostProcess.h"
 #include "adapters/nativehost/JsonText.h"
-#include "adapters/nativehost/MessageType.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// Reads frames until `bytes` of text arrived (a chunk series, or the
+// Reads frames until `atLeast` bytes of text arrived (a chunk series, or the
 // echo's pieces).
 std::size_t readAnswerBytes(HostProcess& p, std::size_t atLeast) {
     std::size_t got = 0;

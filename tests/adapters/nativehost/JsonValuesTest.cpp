@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "adapters/common/BinaryValue.h"
 #include "adapters/common/HostHeap.h"
 #include "adapters/nativehost/JsonText.h"
 #include "adapters/nativehost/LibException.h"
