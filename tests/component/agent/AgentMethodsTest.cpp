@@ -162,7 +162,7 @@ TEST_F(AgentMethods, LogoutBusinessSystemsAndCertificates) {
     EXPECT_EQ(Ids(), (std::vector<std::string>{"GET_SID_URL_ID", "/kalvorlocal/logout/"}));
     EXPECT_EQ(waits, (std::vector<unsigned>{2000}));
     EXPECT_EQ(Call(component::kMethodLogout, {}, 0).result, -20);  // the agent forgot the session
-    emu.ReplyOnce("/kalvorlocal/logout/", emulator::Reply{500, "", {}, {}, {}});
+    emu.ReplyOnce("/kalvorlocal/logout/", emulator::Reply{500, "", {}, {}, {}, {}});
     Login();
     EXPECT_EQ(Call(component::kMethodLogout, {}, 0).result, 610);
 }
@@ -390,7 +390,7 @@ TEST_F(AgentMethods, AgentAnswersToResults) {
     };
     for (const Answer& a : answers) {
         emu.Intercept([&](const emulator::RecordedRequest&) {
-            return std::optional<emulator::Reply>(emulator::Reply{a.status, a.body, {}, {}, {}});
+            return std::optional<emulator::Reply>(emulator::Reply{a.status, a.body, {}, {}, {}, {}});
         });
         for (const Method& m : methods) {
             const Outcome o = Call(m.number, m.texts, m.outputs);
