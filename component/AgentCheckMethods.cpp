@@ -5,6 +5,7 @@
 #include "component/AgentLink.h"
 #include "component/AgentMethods.h"
 #include "component/MethodCall.h"
+#include "component/agent/Base64Text.h"
 #include "component/agent/DataBlocks.h"
 #include "component/agent/NumberText.h"
 
@@ -15,9 +16,11 @@ rc::ResultCode Verdict(const std::optional<int>& answer) {
     return answer ? rc::MapVerificationResult(*answer) : rc::RC_NOT_VERIFIED;
 }
 
-// The agent takes the certificate text as base64 of its bytes.
+// The agent takes the certificate text as base64 of its bytes; the text is
+// itself base64, whose line breaks carry nothing the agent should see.
 int EncodeCertificate(const std::string& certificate, std::string* encoded) {
-    return agent::EncodeAll(reinterpret_cast<const unsigned char*>(certificate.data()), certificate.size(), encoded);
+    const std::string text = agent::Base64WithoutLineBreaks(certificate);
+    return agent::EncodeAll(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoded);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "component/ResultCode.h"
 #include "component/agent/AgentRequests.h"
+#include "component/agent/Base64Text.h"
 #include "component/agent/DataBlocks.h"
 #include "component/agent/DeviceConfig.h"
 #include "component/agent/FormUrlEncode.h"
@@ -91,7 +92,9 @@ int AgentSignBufferCms(AgentLink& link, AgentSession& session, std::string_view 
 
 int AgentCheckBuffer(AgentLink& link, AgentSession& session, std::string_view data, std::string_view signature,
                      std::string_view certificate) {
-    if (!AllFormSafe({signature, certificate})) return rc::RC_INVALID_ARGUMENT;
+    const std::string signatureText = Base64WithoutLineBreaks(signature);
+    const std::string certificateText = Base64WithoutLineBreaks(certificate);
+    if (!AllFormSafe({signatureText, certificateText})) return rc::RC_INVALID_ARGUMENT;
     AgentTransport& t = link.transport;
     int r = RequestInitCheck(t, session.sessionId);
     if (r != 1) return r;
@@ -99,16 +102,18 @@ int AgentCheckBuffer(AgentLink& link, AgentSession& session, std::string_view da
         return RequestSetCheckData(t, session.sessionId, block, number);
     });
     if (r != 1) return r;
-    return RequestCheckSign(t, session.sessionId, certificate, signature);
+    return RequestCheckSign(t, session.sessionId, certificateText, signatureText);
 }
 
 int AgentCheckBufferCms(AgentLink& link, AgentSession& session, std::string_view data, int mode,
                         std::string_view cms, std::optional<std::string_view> certificate) {
-    if (certificate && !IsFormSafe(*certificate)) return rc::RC_INVALID_ARGUMENT;
+    std::optional<std::string> certificateText;
+    if (certificate) certificateText = Base64WithoutLineBreaks(*certificate);
+    if (certificateText && !IsFormSafe(*certificateText)) return rc::RC_INVALID_ARGUMENT;
     AgentTransport& t = link.transport;
-    const std::string cmsEncoded = FormEncoded(cms);
+    const std::string cmsEncoded = FormEncoded(Base64WithoutLineBreaks(cms));
     std::optional<std::string> certEncoded;
-    if (certificate) certEncoded = FormEncoded(*certificate);
+    if (certificateText) certEncoded = FormEncoded(*certificateText);
     char contextHandle[kContextHandleSize] = {};
     int r = RequestInitCheckH(t, session.sessionId, mode, cmsEncoded,
                               certEncoded ? std::optional<std::string_view>(*certEncoded) : std::nullopt,
@@ -118,7 +123,8 @@ int AgentCheckBufferCms(AgentLink& link, AgentSession& session, std::string_view
         return RequestSetCheckDataH(t, session.sessionId, block, number, contextHandle);
     });
     if (r != 1) return r;
-    return RequestCheckSignH(t, session.sessionId, contextHandle, certificate);
+    return RequestCheckSignH(t, session.sessionId, contextHandle,
+                             certificateText ? std::optional<std::string_view>(*certificateText) : std::nullopt);
 }
 
 }  // namespace agent

@@ -14,6 +14,14 @@ std::string AgentUrl(const char* pathElement) {
 
 std::string AgentLogoutUrl() { return std::string("http://localhost:") + AgentPortText() + "/kalvorlocal/logout/"; }
 
+http::ResponseLimits AnswerLimits(std::int32_t bufferSize) {
+    http::ResponseLimits limits;
+    limits.line = kAnswerLineLimit;
+    limits.header = kAnswerHeaderLimit;
+    limits.body = bufferSize < 1 ? 0 : static_cast<std::size_t>(bufferSize) - 1;
+    return limits;
+}
+
 int StoreAnswer(const http::Response& response, char* answer, std::int32_t* length) {
     if (response.status != 200) return 0;
     const std::size_t size = response.body.size();

@@ -10,12 +10,21 @@
 #include <string_view>
 
 #include "component/agent/HttpResponse.h"
+#include "component/agent/HttpResponseLimits.h"
 
 namespace agent {
 
 constexpr int kAgentPort = 28016;
 // Each request function reads its answer into a buffer of this size.
 constexpr std::int32_t kAnswerLimit = 17000;
+// An agent's answer header is a few short lines; these are generous for it
+// and bound what a program on the agent's port can make the client read.
+constexpr std::size_t kAnswerLineLimit = 4096;    // one header or chunk-size line
+constexpr std::size_t kAnswerHeaderLimit = 8192;  // header block and chunk framing
+
+// The limits an answer for a buffer of `bufferSize` bytes is read under:
+// the body must leave room for the NUL.
+http::ResponseLimits AnswerLimits(std::int32_t bufferSize);
 
 const char* AgentPortText();
 
@@ -34,8 +43,9 @@ public:
     virtual ~AgentTransport() = default;
 
     // Posts `body` to AgentUrl(pathElement), with one extra header line when
-    // it is not null; answers as StoreAnswer. Failures of the exchange are
-    // thrown as a C string.
+    // it is not null; answers as StoreAnswer, and 49 too for an answer that
+    // passes AnswerLimits(*length) (whatever its status: it is read no
+    // further). Failures of the exchange are thrown as a C string.
     virtual int SendRequest(const char* pathElement, std::string_view body, char* answer,
                             std::int32_t* length, const char* extraHeader) = 0;
 

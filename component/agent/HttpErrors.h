@@ -20,4 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A response that passed one of the limits it was read under.
+class ResponseTooLarge : public ResponseError {
+public:
+    using ResponseError::ResponseError;
+};
+
 }  // namespace http

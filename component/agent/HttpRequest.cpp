@@ -34,11 +34,11 @@ void SendAll(SOCKET s, const char* data, std::size_t size) {
     }
 }
 
-Response Receive(SOCKET s) {
-    ResponseParser parser;
+Response Receive(SOCKET s, const ResponseLimits& limits) {
+    ResponseParser parser(limits);
     char buffer[4096];
     for (;;) {
-        const int got = ::recv(s, buffer, sizeof buffer, 0);
+        const int got = SocketReceiveFunction(s, buffer, sizeof buffer, 0);
         if (got == SOCKET_ERROR) {
             const int error = WSAGetLastError();
             if (error == WSAEINTR) continue;
@@ -56,6 +56,7 @@ Response Receive(SOCKET s) {
 }  // namespace
 
 SocketCloser SocketCloseFunction = &closesocket;
+SocketReceiver SocketReceiveFunction = &recv;
 
 WinsockStarter::WinsockStarter() {
     WSADATA data;
@@ -86,7 +87,8 @@ SocketHolder::~SocketHolder() {
 
 Request::Request(std::string_view url) : url_(SplitUrl(url)) {}
 
-Response Request::send(std::string_view method, std::string_view body, const std::vector<std::string>& headers) {
+Response Request::send(std::string_view method, std::string_view body, const std::vector<std::string>& headers,
+                       const ResponseLimits& limits) {
     if (url_.scheme != "http") throw RequestError("Only HTTP scheme is supported");
 
     addrinfo hints{};
@@ -108,12 +110,12 @@ Response Request::send(std::string_view method, std::string_view body, const std
         if (error != WSAEINTR) ThrowSocketError(error, "Failed to connect");
     }
     SendAll(socket.get(), request.data(), request.size());
-    return Receive(socket.get());
+    return Receive(socket.get(), limits);
 }
 
-Response Request::send(std::string_view method, const std::vector<char>& body,
-                       const std::vector<std::string>& headers) {
-    return send(method, std::string_view(body.data(), body.size()), headers);
+Response Request::send(std::string_view method, const std::vector<char>& body, const std::vector<std::string>& headers,
+                       const ResponseLimits& limits) {
+    return send(method, std::string_view(body.data(), body.size()), headers, limits);
 }
 
 }  // namespace http

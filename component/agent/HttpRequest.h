@@ -1,8 +1,9 @@
 #pragma once
 
 // The HTTP/1.1 client over WinSock: one request object per exchange, one
-// TCP connection per send, the whole response read into memory. Plain http
-// only: no TLS, proxies, redirects, keep-alive or time-outs.
+// TCP connection per send, the whole response read into memory, as much of
+// it as the caller's limits allow. Plain http only: no TLS, proxies,
+// redirects, keep-alive or time-outs.
 
 #include <winsock2.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "component/agent/HttpResponse.h"
+#include "component/agent/HttpResponseLimits.h"
 #include "component/agent/HttpUrl.h"
 
 namespace http {
@@ -37,6 +39,11 @@ int AddressFamily(IpVersion version);
 using SocketCloser = int(WSAAPI*)(SOCKET);
 extern SocketCloser SocketCloseFunction;
 
+// How responses are received; recv unless a test puts another in (to see
+// how many bytes the client took from the peer).
+using SocketReceiver = int(WSAAPI*)(SOCKET, char*, int, int);
+extern SocketReceiver SocketReceiveFunction;
+
 // Owns one socket.
 class SocketHolder {
 public:
@@ -57,10 +64,13 @@ public:
 
     // Connects, writes the request, reads the response, closes. Throws
     // http::RequestError, http::ResponseError, std::system_error (WinSock
-    // failures, with the WinSock code) and the number texts' exceptions.
-    Response send(std::string_view method, const std::vector<char>& body,
-                  const std::vector<std::string>& headers);
-    Response send(std::string_view method, std::string_view body, const std::vector<std::string>& headers);
+    // failures, with the WinSock code) and the number texts' exceptions. A
+    // response that passes `limits` is read no further: the connection is
+    // closed and http::ResponseTooLarge thrown.
+    Response send(std::string_view method, const std::vector<char>& body, const std::vector<std::string>& headers,
+                  const ResponseLimits& limits = ResponseLimits());
+    Response send(std::string_view method, std::string_view body, const std::vector<std::string>& headers,
+                  const ResponseLimits& limits = ResponseLimits());
 
 private:
     WinsockStarter winsock_;

@@ -29,12 +29,15 @@ bool EndsWithCrLf(const std::string& s) {
 ResponseParser::State ResponseParser::Feed(const char* data, std::size_t size) {
     std::size_t i = 0;
     while (phase_ == Phase::Header && i < size) {
+        CountFraming();
         pending_.push_back(data[i++]);
         if (EndsWithCrLf(pending_)) {
             pending_.resize(pending_.size() - 2);
             std::string line;
             line.swap(pending_);
             HeaderLine(line);
+        } else {
+            CheckLineSoFar();
         }
     }
     if (phase_ != Phase::Header && phase_ != Phase::Done) FeedBody(data + i, size - i);
@@ -46,6 +49,7 @@ void ResponseParser::HeaderLine(const std::string& line) {
         if (chunked_) {
             phase_ = Phase::ChunkSize;
         } else if (lengthKnown_) {
+            CheckBodyRoom(remaining_);
             phase_ = remaining_ == 0 ? Phase::Done : Phase::BodyByLength;
         } else {
             phase_ = Phase::BodyUntilClose;
@@ -77,7 +81,7 @@ void ResponseParser::HeaderLine(const std::string& line) {
     if (name == "Content-Length") {
         remaining_ = agent::ParseUInt32(value);
         lengthKnown_ = true;
-        response_.body.reserve(std::min<std::size_t>(remaining_, kMaxReserve));
+        response_.body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({remaining_, kMaxReserve, limits_.body})));
     } else if (name == "Transfer-Encoding") {
         if (value != "chunked") {
             throw ResponseError("Unsupported transfer encoding: " + std::string(value));
@@ -91,20 +95,21 @@ void ResponseParser::FeedBody(const char* data, std::size_t size) {
     while (i < size && phase_ != Phase::Done) {
         switch (phase_) {
             case Phase::BodyUntilClose:
-                response_.body.insert(response_.body.end(), data + i, data + size);
+                AppendBody(data + i, size - i);
                 i = size;
                 break;
             case Phase::BodyByLength:
             case Phase::ChunkData: {
                 const std::size_t take =
                     static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, size - i));
-                response_.body.insert(response_.body.end(), data + i, data + i + take);
+                AppendBody(data + i, take);
                 i += take;
                 remaining_ -= take;
                 if (remaining_ == 0) phase_ = phase_ == Phase::ChunkData ? Phase::ChunkEnd : Phase::Done;
                 break;
             }
             case Phase::ChunkEnd:
+                CountFraming();
                 pending_.push_back(data[i++]);
                 if (pending_.size() == 2) {
                     if (pending_ != "\r\n") throw ResponseError("Chunk data is not followed by CR LF");
@@ -113,13 +118,17 @@ void ResponseParser::FeedBody(const char* data, std::size_t size) {
                 }
                 break;
             case Phase::ChunkSize:
+                CountFraming();
                 pending_.push_back(data[i++]);
                 if (EndsWithCrLf(pending_)) {
                     pending_.resize(pending_.size() - 2);
                     // Hex digits first; an extension after them is ignored.
                     remaining_ = agent::ParseHexUInt32(pending_);
                     pending_.clear();
+                    CheckBodyRoom(remaining_);
                     phase_ = remaining_ == 0 ? Phase::Done : Phase::ChunkData;
+                } else {
+                    CheckLineSoFar();
                 }
                 break;
             case Phase::Header:
@@ -127,6 +136,28 @@ void ResponseParser::FeedBody(const char* data, std::size_t size) {
                 return;
         }
     }
+}
+
+void ResponseParser::CountFraming() {
+    if (framing_ == limits_.header) throw ResponseTooLarge("Response header exceeds its limit");
+    ++framing_;
+}
+
+void ResponseParser::CheckLineSoFar() const {
+    // A CR at the end may be the start of the line's CR LF.
+    const std::size_t length = pending_.size() - (!pending_.empty() && pending_.back() == '\r' ? 1 : 0);
+    if (length > limits_.line) throw ResponseTooLarge("Response line exceeds its limit");
+}
+
+void ResponseParser::AppendBody(const char* data, std::size_t size) {
+    const std::size_t room = limits_.body - response_.body.size();
+    const bool fits = size <= room;
+    response_.body.insert(response_.body.end(), data, data + (fits ? size : room));
+    if (!fits) throw ResponseTooLarge("Response body exceeds its limit");
+}
+
+void ResponseParser::CheckBodyRoom(std::uint64_t stated) const {
+    if (stated > limits_.body - response_.body.size()) throw ResponseTooLarge("Response body exceeds its limit");
 }
 
 void ResponseParser::Finish() {

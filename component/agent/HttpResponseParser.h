@@ -3,13 +3,15 @@
 // Reads one HTTP/1.1 response from bytes as they arrive. It knows nothing of
 // sockets: the caller feeds what it received and calls Finish when the peer
 // closed. The body is framed by Content-Length, chunked transfer, or the
-// end of the connection.
+// end of the connection. Under limits it stops at the first byte past one,
+// however the bytes were cut into reads.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "component/agent/HttpResponse.h"
+#include "component/agent/HttpResponseLimits.h"
 
 namespace http {
 
@@ -17,9 +19,13 @@ class ResponseParser {
 public:
     enum class State { NeedMore, Done };
 
+    explicit ResponseParser(ResponseLimits limits = ResponseLimits()) : limits_(limits) {}
+
     // Consumes `size` bytes. Bytes after the end of the response are
-    // ignored. Throws http::ResponseError for a response it cannot read and
-    // the number texts' std::invalid_argument / std::out_of_range.
+    // ignored. Throws http::ResponseError for a response it cannot read,
+    // http::ResponseTooLarge at the first byte past a limit (the body then
+    // holds exactly what fitted), and the number texts'
+    // std::invalid_argument / std::out_of_range.
     State Feed(const char* data, std::size_t size);
 
     // The peer closed the connection. A response still in its header is
@@ -35,7 +41,13 @@ private:
 
     void HeaderLine(const std::string& line);
     void FeedBody(const char* data, std::size_t size);
+    void CountFraming();                         // one byte that is not body
+    void CheckLineSoFar() const;                 // pending_ holds an unfinished line
+    void AppendBody(const char* data, std::size_t size);
+    void CheckBodyRoom(std::uint64_t stated) const;  // a stated length or chunk size
 
+    ResponseLimits limits_;
+    std::size_t framing_ = 0;  // bytes counted against limits_.header
     Phase phase_ = Phase::Header;
     Response response_;
     bool statusLineSeen_ = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "component/ResultCode.h"
+#include "component/agent/HttpErrors.h"
 #include "component/agent/HttpRequest.h"
 
 namespace agent {
@@ -29,8 +31,10 @@ int SendAgentRequest(const char* pathElement, std::string_view body, char* answe
         http::Request request(AgentUrl(pathElement));
         std::vector<std::string> headers;
         if (extraHeader != nullptr) headers.emplace_back(extraHeader);
-        const http::Response response = request.send("POST", body, headers);
+        const http::Response response = request.send("POST", body, headers, AnswerLimits(*length));
         return StoreAnswer(response, answer, length);
+    } catch (const http::ResponseTooLarge&) {
+        return rc::RC_BUFFER_TOO_SMALL;
     } catch (const std::exception& e) {
         ThrowAsText(e);
     }
@@ -39,8 +43,10 @@ int SendAgentRequest(const char* pathElement, std::string_view body, char* answe
 int SendAgentLogout() {
     try {
         http::Request request(AgentLogoutUrl());
-        const http::Response response = request.send("GET", std::string_view(), {});
+        const http::Response response = request.send("GET", std::string_view(), {}, AnswerLimits(kAnswerLimit));
         return response.status == 200 ? 1 : 0;
+    } catch (const http::ResponseTooLarge&) {
+        return 0;
     } catch (const std::exception& e) {
         ThrowAsText(e);
     }

@@ -77,6 +77,10 @@ bool ReadRequest(tcp::socket& socket, RecordedRequest* request) {
 }
 
 std::string Serialize(const Reply& reply, Framing framing, std::size_t chunkSize, std::size_t* headSize) {
+    if (framing == Framing::Raw) {
+        *headSize = 0;
+        return reply.body;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     if (framing == Framing::Length) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (framing == Framing::Chunked) out += "Transfer-Encoding: chunked\r\n";
@@ -90,6 +94,16 @@ std::string Serialize(const Reply& reply, Framing framing, std::size_t chunkSize
         out.append(size).append("\r\n").append(piece).append("\r\n");
     }
     return out + "0\r\n\r\n";
+}
+
+// Writes `bytes` whole or one byte per send, adding what went to *sent.
+void Send(tcp::socket& socket, std::string_view bytes, bool oneByte, std::size_t* sent,
+          boost::system::error_code& ec) {
+    if (!oneByte) {
+        *sent += asio::write(socket, asio::buffer(bytes.data(), bytes.size()), ec);
+        return;
+    }
+    for (std::size_t i = 0; i < bytes.size() && !ec; ++i) *sent += asio::write(socket, asio::buffer(&bytes[i], 1), ec);
 }
 
 }  // namespace
@@ -115,17 +129,21 @@ struct AgentEmulator::Server {
         std::string bytes = Serialize(reply, framing, chunkSize, &headSize);
         if (reply.cutAfter && headSize + *reply.cutAfter < bytes.size()) bytes.resize(headSize + *reply.cutAfter);
         boost::system::error_code ec;
-        if (oneByte) {
-            socket.set_option(tcp::no_delay(true), ec);
-            for (std::size_t i = 0; i < bytes.size() && !ec; ++i) asio::write(socket, asio::buffer(&bytes[i], 1), ec);
-        } else {
-            asio::write(socket, asio::buffer(bytes), ec);
+        if (oneByte) socket.set_option(tcp::no_delay(true), ec);
+        ec.clear();
+        Delivery delivery;
+        Send(socket, bytes, oneByte, &delivery.bytes, ec);
+        // A write fails once the client has closed; that ends an endless reply.
+        while (!ec && !reply.endless.empty() && delivery.bytes < kEndlessCap) {
+            Send(socket, reply.endless, oneByte, &delivery.bytes, ec);
         }
+        delivery.clientClosed = static_cast<bool>(ec);
         socket.shutdown(tcp::socket::shutdown_send, ec);
         socket.close(ec);
         std::function<void(const RecordedRequest&, const Reply&)> observer;
         {
             std::lock_guard<std::mutex> lock(self.mutex_);
+            self.deliveries_.push_back(delivery);
             observer = self.observer_;
         }
         if (observer) observer(request, reply);
@@ -243,6 +261,12 @@ std::vector<std::string> AgentEmulator::RequestIds() const {
 void AgentEmulator::ClearRequests() {
     std::lock_guard<std::mutex> lock(mutex_);
     record_.clear();
+    deliveries_.clear();
+}
+
+std::vector<Delivery> AgentEmulator::Deliveries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deliveries_;
 }
 
 }  // namespace emulator

@@ -19,6 +19,13 @@
 
 namespace emulator {
 
+// How much of a reply went out: every byte that the system took to send,
+// and whether sending ended because the client had closed the connection.
+struct Delivery {
+    std::size_t bytes = 0;
+    bool clientClosed = false;
+};
+
 class AgentEmulator {
 public:
     static constexpr unsigned short kPort = 28016;
@@ -47,7 +54,9 @@ public:
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<std::string> RequestIds() const;  // the id item, or the path of a GET
-    void ClearRequests();
+    void ClearRequests();  // and the deliveries
+    // One for each reply, in order, recorded once the connection is closed.
+    std::vector<Delivery> Deliveries() const;
 
     // Called after each request with its reply, outside the lock (the
     // program prints a line per request with it).
@@ -68,6 +77,7 @@ private:
     std::function<std::optional<Reply>(const RecordedRequest&)> hook_;
     std::function<void(const RecordedRequest&, const Reply&)> observer_;
     std::vector<RecordedRequest> record_;
+    std::vector<Delivery> deliveries_;
     std::unique_ptr<Server> server_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

@@ -32,7 +32,9 @@ struct RecordedRequest {
     std::string Id() const { return Item("id"); }
 };
 
-enum class Framing { Length, Chunked, Close };
+// Raw: the body is the whole reply, status line and header included, sent
+// as it is.
+enum class Framing { Length, Chunked, Close, Raw };
 
 struct Reply {
     int status = 200;
@@ -40,7 +42,14 @@ struct Reply {
     std::optional<Framing> framing;        // the emulator's setting when not given
     std::optional<bool> oneBytePerSend;    // likewise
     std::optional<std::size_t> cutAfter;   // close after this many bytes of the body section
+    // Sent after the reply's bytes again and again, a stream without end,
+    // until the client closes the connection (or kEndlessCap bytes have gone).
+    std::string endless;
 };
+
+// Where an endless reply stops when the client never closes: far past any
+// limit the client should apply, well short of a long test.
+constexpr std::size_t kEndlessCap = std::size_t{64} << 20;
 
 struct EmulatedCertificate {
     std::string objId;

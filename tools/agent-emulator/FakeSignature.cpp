@@ -38,8 +38,13 @@ std::string Signature(std::string_view objId, std::string_view data) {
     for (const char c : objId) mix(static_cast<unsigned char>(c));
     mix(0);
     for (const char c : data) mix(static_cast<unsigned char>(c));
+    // Stretched to full length, each word mixed from one of the four.
     std::string out;
-    for (std::uint64_t x : h) {
+    for (std::size_t word = 0; out.size() < kSignatureSize; ++word) {
+        std::uint64_t x = h[word % 4] + 0x9e3779b97f4a7c15ULL * (word / 4);
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        x ^= x >> 31;
         for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((x >> shift) & 0xFF));
     }
     return out;
@@ -70,14 +75,14 @@ std::optional<std::string> VerifyCms(std::string_view cms, std::string_view data
     const auto objId = idSize ? Take(in, *idSize) : std::nullopt;
     const auto certSize = objId ? TakeU32(in) : std::nullopt;
     const auto cert = certSize ? Take(in, *certSize) : std::nullopt;
-    const auto signature = cert ? Take(in, 32) : std::nullopt;
+    const auto signature = cert ? Take(in, kSignatureSize) : std::nullopt;
     if (!signature || *mark != kHeadMark) return std::nullopt;
     if ((*attached)[0] == 1) {
         const auto embedded = Take(in, *embeddedSize);
         if (!embedded || *embedded != data) return std::nullopt;
     }
     const auto suffixMark = Take(in, kSuffixMark.size());
-    const auto suffixSignature = Take(in, 32);
+    const auto suffixSignature = Take(in, kSignatureSize);
     if (!suffixSignature || *suffixMark != kSuffixMark || !in.empty()) return std::nullopt;
     const std::string expected = Signature(*objId, data);
     if (*signature != expected || *suffixSignature != expected) return std::nullopt;

@@ -4,13 +4,19 @@
 // every byte of the signed data and its order count, so data lost or
 // reordered on the way changes the result.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace emulator {
 
-// 32 bytes that depend on the object id and on every byte of the data.
+// As long as a small RSA signature, so that its base64 text (172
+// characters) spans lines when a script's encoder breaks them.
+constexpr std::size_t kSignatureSize = 128;
+
+// kSignatureSize bytes that depend on the object id and on every byte of the
+// data.
 std::string Signature(std::string_view objId, std::string_view data);
 
 // A CMS message is head, then the data when attached, then suffix.

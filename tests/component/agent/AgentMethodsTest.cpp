@@ -39,6 +39,16 @@ std::string Pattern(std::size_t n) {
     return s;
 }
 
+// The platform's own base64 writes CR LF every 76 characters.
+std::string LineBroken(const std::string& base64) {
+    std::string out;
+    for (std::size_t at = 0; at < base64.size(); at += 76) {
+        if (at != 0) out += "\r\n";
+        out += base64.substr(at, 76);
+    }
+    return out;
+}
+
 std::string Narrow(const HostText& text) {
     std::string out;
     for (const auto unit : text) out.push_back(static_cast<char>(unit));
@@ -162,7 +172,7 @@ TEST_F(AgentMethods, LogoutBusinessSystemsAndCertificates) {
     EXPECT_EQ(Ids(), (std::vector<std::string>{"GET_SID_URL_ID", "/kalvorlocal/logout/"}));
     EXPECT_EQ(waits, (std::vector<unsigned>{2000}));
     EXPECT_EQ(Call(component::kMethodLogout, {}, 0).result, -20);  // the agent forgot the session
-    emu.ReplyOnce("/kalvorlocal/logout/", emulator::Reply{500, "", {}, {}, {}});
+    emu.ReplyOnce("/kalvorlocal/logout/", emulator::Reply{500, "", {}, {}, {}, {}});
     Login();
     EXPECT_EQ(Call(component::kMethodLogout, {}, 0).result, 610);
 }
@@ -276,8 +286,10 @@ TEST_F(AgentMethods, AsynchronousSignature) {
     const std::string cert = emulator::ToBase64(emulator::AgentConfig::DefaultCertificates()[1].der);
     const std::string signature = Narrow(o.output(1));
     EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(data), signature, cert}, 0).result, 0);
-    EXPECT_EQ(emu.Requests().back().Item("sign_data"), signature);
-    EXPECT_EQ(emu.Requests().back().Item("cert_data"), emulator::ToBase64(cert));
+    auto record = emu.Requests();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record.back().Item("sign_data"), signature);
+    EXPECT_EQ(record.back().Item("cert_data"), emulator::ToBase64(cert));
     EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(Pattern(9001)), signature, cert}, 0).result, 2);
     emu.Stop();
     EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(data), signature, cert}, 0).result, 2);
@@ -285,6 +297,57 @@ TEST_F(AgentMethods, AsynchronousSignature) {
     o = Call(component::kMethodGetSignedData, {}, 2);
     EXPECT_EQ(o.result, 700);
     EXPECT_EQ(o.outputs, (std::vector<HostText>{FromUtf8("#4"), FromUtf8("NONE")}));
+}
+
+// Texts that went through the platform's base64 verify, and reach the agent
+// without their line breaks; an ampersand is still refused unsent.
+TEST_F(AgentMethods, LineBrokenBase64Verifies) {
+    const std::string der = std::string("\x30\x82\x01\x2c", 4) + Pattern(300);
+    emu.Configure([&](emulator::AgentConfig& c) {
+        c.certificates.push_back({"cert-3", der, {{"cn", "Sidorov"}}});
+        c.statusProgression = {2};
+    });
+    Login();
+    const std::string data = Pattern(5000);
+    const std::string cert = emulator::ToBase64(der);
+    Outcome o = Call(component::kMethodSignBuffer, {emulator::ToBase64(data), "cert-3"}, 1);
+    ASSERT_EQ(o.result, 0);
+    const std::string signature = Narrow(o.output(0));
+    ASSERT_GT(signature.size(), 76u);
+    ASSERT_GT(cert.size(), 76u);
+
+    emu.ClearRequests();
+    EXPECT_EQ(Call(component::kMethodCheckBuffer,
+                   {LineBroken(emulator::ToBase64(data)), LineBroken(signature), LineBroken(cert)}, 0)
+                  .result,
+              0);
+    auto record = emu.Requests();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record.back().Item("sign_data"), signature);
+    EXPECT_EQ(record.back().Item("cert_data"), emulator::ToBase64(cert));
+
+    EXPECT_EQ(Call(component::kMethodSignBufferCms, {emulator::ToBase64(data), "cert-3", "1", "0", "0"}, 0).result, 0);
+    o = Call(component::kMethodGetSignedDataCms, {}, 2);
+    ASSERT_EQ(o.output(0), FromUtf8("COMPLETE"));
+    const std::string cms = Narrow(o.output(1));
+    ASSERT_GT(cms.size(), 76u);
+    emu.ClearRequests();
+    EXPECT_EQ(Call(component::kMethodCheckBufferCms,
+                   {LineBroken(emulator::ToBase64(data)), LineBroken(cms), "0", LineBroken(cert)}, 0)
+                  .result,
+              0);
+    record = emu.Requests();
+    ASSERT_FALSE(record.empty());
+    ASSERT_EQ(record.front().Id(), "INIT_CHECK_H_ID");
+    EXPECT_EQ(emulator::FormDecode(record.front().Item("cms_data")), cms);
+    EXPECT_EQ(emulator::FormDecode(record.front().Item("cert_data")), emulator::ToBase64(cert));
+    EXPECT_EQ(record.back().Item("cert_data"), emulator::ToBase64(cert));
+
+    emu.ClearRequests();
+    EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(data), LineBroken(signature) + "&id=X", cert}, 0)
+                  .result,
+              2);
+    EXPECT_TRUE(Ids().empty());
 }
 
 TEST_F(AgentMethods, CmsSignatureKeptBetweenCalls) {
@@ -390,7 +453,7 @@ TEST_F(AgentMethods, AgentAnswersToResults) {
     };
     for (const Answer& a : answers) {
         emu.Intercept([&](const emulator::RecordedRequest&) {
-            return std::optional<emulator::Reply>(emulator::Reply{a.status, a.body, {}, {}, {}});
+            return std::optional<emulator::Reply>(emulator::Reply{a.status, a.body, {}, {}, {}, {}});
         });
         for (const Method& m : methods) {
             const Outcome o = Call(m.number, m.texts, m.outputs);

@@ -180,7 +180,7 @@ TEST(AgentOperations, FirstFailingStepEndsTheOperation) {
     EXPECT_EQ(init.t.posted.size(), 1u);
     Fixture unsafe;
     EXPECT_EQ(agent::AgentSignBufferAsync(unsafe.link, unsafe.session, "o&x=1", "QUJD"), rc::RC_INVALID_ARGUMENT);
-    EXPECT_EQ(agent::AgentCheckBuffer(unsafe.link, unsafe.session, "QUJD", "s\r\n", "c"), rc::RC_INVALID_ARGUMENT);
+    EXPECT_EQ(agent::AgentCheckBuffer(unsafe.link, unsafe.session, "QUJD", "s&t", "c"), rc::RC_INVALID_ARGUMENT);
     EXPECT_TRUE(unsafe.t.posted.empty());
 }
 
@@ -219,6 +219,33 @@ TEST(AgentOperations, SignaturePolling) {
     char sig[8];
     std::uint64_t size = sizeof sig;
     EXPECT_EQ(agent::AgentSignBuffer(small.link, small.session, "o", "QUJD", sig, &size), rc::RC_BUFFER_TOO_SMALL);
+}
+
+// Scripts pass base64 broken into lines; the breaks carry nothing and would
+// end a form item, so they go. '&' or NUL still refuse a text unsent.
+TEST(AgentOperations, VerificationTextsGoWithoutTheirLineBreaks) {
+    Fixture plain;
+    EXPECT_EQ(agent::AgentCheckBuffer(plain.link, plain.session, "QU\r\nJD", "c2ln\r\nbmF0\r\n", "Y2Vy\r\ndA=="), 1);
+    EXPECT_EQ(plain.t.Bodies(), (std::vector<std::string>{"id=INIT_CHECK_ID", "id=SET_CHECK_DATA_ID&data=QUJD&blocknum=1",
+                                                          "cert_data=Y2VydA==&sign_data=c2lnbmF0&id=CHECK_SIGN_ID"}));
+    Fixture cms;
+    cms.t.fallback = "retcode=\"1\"&ctx_handle=\"k1\"";
+    EXPECT_EQ(agent::AgentCheckBufferCms(cms.link, cms.session, "QUJD", 0, "Q00r\r\nUw==\r\n",
+                                         std::string_view("Q0VS\r\n+A==")),
+              1);
+    EXPECT_EQ(cms.t.Bodies(), (std::vector<std::string>{
+                                  "id=INIT_CHECK_H_ID&mode=0&cms_data=Q00rUw%3d%3d&cert_data=Q0VS%2bA%3d%3d",
+                                  "id=SET_CHECK_DATA_H_ID&data=QUJD&blocknum=1&ctx_handle=k1",
+                                  "id=CHECK_SIGN_H_ID&ctx_handle=k1&cert_data=Q0VS+A=="}));
+
+    for (const std::string& bad : {std::string("c2ln&id=X\r\n"), std::string("c2ln\r\n\0", 7)}) {
+        Fixture f;
+        EXPECT_EQ(agent::AgentCheckBuffer(f.link, f.session, "QUJD", bad, "Y2Vy"), rc::RC_INVALID_ARGUMENT);
+        EXPECT_EQ(agent::AgentCheckBuffer(f.link, f.session, "QUJD", "c2ln", bad), rc::RC_INVALID_ARGUMENT);
+        EXPECT_EQ(agent::AgentCheckBufferCms(f.link, f.session, "QUJD", 0, "Q01T", std::string_view(bad)),
+                  rc::RC_INVALID_ARGUMENT);
+        EXPECT_TRUE(f.t.posted.empty());
+    }
 }
 
 TEST(AgentOperations, CmsSequences) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "component/ResultCode.h"
 #include "component/agent/AgentRequests.h"
@@ -35,6 +38,33 @@ std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7) % 26);
     return s;
+}
+
+// Every byte the client takes from its peer, counted at its receive seam.
+std::size_t clientRead = 0;
+
+int WSAAPI CountingReceive(SOCKET s, char* buffer, int size, int flags) {
+    const int got = recv(s, buffer, size, flags);
+    if (got > 0) clientRead += static_cast<std::size_t>(got);
+    return got;
+}
+
+struct CountedReceive {
+    CountedReceive() {
+        clientRead = 0;
+        http::SocketReceiveFunction = &CountingReceive;
+    }
+    ~CountedReceive() { http::SocketReceiveFunction = &recv; }
+};
+
+// The emulator records a reply once its connection is closed.
+std::optional<emulator::Delivery> DeliveryNumber(const emulator::AgentEmulator& emu, std::size_t index) {
+    for (int i = 0; i < 600; ++i) {
+        const auto all = emu.Deliveries();
+        if (all.size() > index) return all[index];
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
 }
 
 class AgentWire : public ::testing::Test {
@@ -149,6 +179,67 @@ TEST_F(AgentWire, TransportAnswers) {
         ADD_FAILURE() << "no throw";
     } catch (const char* text) {
         EXPECT_EQ(std::string(text).rfind("Failed to connect", 0), 0u) << text;
+    }
+}
+
+// A program on the agent's port that never stops sending. The client reads
+// in 4096-byte pieces and stops in the piece that holds the first byte past
+// a limit, so it reads at least up to that byte and fewer than 4096 bytes
+// beyond it. The emulator's stream ends when the client closes.
+TEST_F(AgentWire, EndlessAnswersEndWithABoundedRead) {
+    constexpr std::size_t kPiece = 4096;
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunkedHead = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string lengthHead = ok + "Content-Length: 2147483648\r\n\r\n";
+    const std::string chunk = "3e8\r\n" + std::string(1000, 'c') + "\r\n";  // 1000 bytes, 7 of framing
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string endless;
+        bool oneByte;
+        std::size_t stopsAt;  // the first byte past a limit, counted from 1
+    };
+    const Case cases[] = {
+        // The line "X-Long: aaa..." passes 4096 bytes at its 4097th.
+        {"a header line without end", ok + "X-Long: ", std::string(kPiece, 'a'), false,
+         ok.size() + agent::kAnswerLineLimit + 1},
+        {"a header line without end, one byte per send", ok + "X-Long: ", std::string(kPiece, 'a'), true,
+         ok.size() + agent::kAnswerLineLimit + 1},
+        // 16 chunks give 16000 bytes; the 17th does not fit 16999 and is
+        // refused at its size line.
+        {"a chunked body without end", chunkedHead, chunk, false, chunkedHead.size() + 16 * chunk.size() + 5},
+        // Refused at the end of the header, before any of the body.
+        {"a length of 2 GiB and a body without end", lengthHead, std::string(kPiece, 'b'), false, lengthHead.size()},
+    };
+    std::size_t served = 0;
+    for (const Case& c : cases) {
+        Reply reply = Scripted(200, c.head);
+        reply.framing = Framing::Raw;
+        reply.endless = c.endless;
+        reply.oneBytePerSend = c.oneByte;
+        emu.ReplyOnce("ENDLESS", reply);
+        char answer[agent::kAnswerLimit];
+        std::strcpy(answer, "kept");
+        std::int32_t length = agent::kAnswerLimit;
+        {
+            const CountedReceive counted;
+            EXPECT_EQ(agent::SendAgentRequest("p1", "id=ENDLESS", answer, &length, nullptr),
+                      rc::RC_BUFFER_TOO_SMALL)
+                << c.name;
+        }
+        EXPECT_STREQ(answer, "kept") << c.name;
+        EXPECT_EQ(length, agent::kAnswerLimit) << c.name;
+        EXPECT_GE(clientRead, c.stopsAt) << c.name;
+        EXPECT_LT(clientRead, c.stopsAt + kPiece) << c.name;
+        EXPECT_LE(clientRead, agent::kAnswerHeaderLimit + (agent::kAnswerLimit - 1) + kPiece) << c.name;
+
+        const std::optional<emulator::Delivery> sent = DeliveryNumber(emu, served++);
+        ASSERT_TRUE(sent.has_value()) << c.name << ": the emulator is still sending";
+        EXPECT_TRUE(sent->clientClosed) << c.name;
+        EXPECT_GE(sent->bytes, clientRead) << c.name;
+        EXPECT_LT(sent->bytes, emulator::kEndlessCap) << c.name;
+        std::printf("%s: limit passed at byte %zu, the client read %zu bytes, the emulator sent %zu\n", c.name,
+                    c.stopsAt, clientRead, sent->bytes);
     }
 }
 

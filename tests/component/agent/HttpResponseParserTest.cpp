@@ -13,6 +13,7 @@ struct Outcome {
     std::string body;
     std::vector<std::string> headers;
     std::string error;
+    std::size_t fed = 0;  // bytes fed up to the end of the piece that failed or finished
 
     bool operator==(const Outcome& o) const {
         return done == o.done && status == o.status && body == o.body && headers == o.headers && error == o.error;
@@ -21,13 +22,14 @@ struct Outcome {
 
 // Feeds `input` in pieces of `piece` bytes; the peer closes after the last
 // one when the response has not ended by then.
-Outcome Parse(const std::string& input, std::size_t piece) {
-    http::ResponseParser parser;
+Outcome Parse(const std::string& input, std::size_t piece, http::ResponseLimits limits = {}) {
+    http::ResponseParser parser(limits);
     Outcome out;
     try {
         bool done = false;
         for (std::size_t at = 0; at < input.size() && !done; at += piece) {
             const std::size_t n = std::min(piece, input.size() - at);
+            out.fed = at + n;
             done = parser.Feed(input.data() + at, n) == http::ResponseParser::State::Done;
         }
         if (!done) parser.Finish();
@@ -102,6 +104,76 @@ TEST(ResponseParser, FramingsAndFaultsFedWholeAndOneByteAtATime) {
         EXPECT_EQ(whole.body, c.body) << c.name;
         EXPECT_EQ(whole.error, c.error) << c.name;
         EXPECT_EQ(whole.done, c.error.empty()) << c.name;
+    }
+}
+
+// Limits of 32 bytes a line, 96 bytes of header (and chunk framing) and 10
+// bytes of body. A failure must come at the byte that passes the limit,
+// however the input is cut.
+TEST(ResponseParser, StopsAtTheFirstBytePastALimitFedWholeAndOneByteAtATime) {
+    http::ResponseLimits limits;
+    limits.line = 32;
+    limits.header = 96;
+    limits.body = 10;
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        std::string body;
+        std::string error;
+        std::size_t stopsAt;  // the failing byte, counted from 1
+    };
+    const std::string ok = "HTTP/1.1 200 OK\r\n";  // 17 bytes
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";  // 47 bytes
+    const std::string line = "Response line exceeds its limit";
+    const std::string header = "Response header exceeds its limit";
+    const std::string body = "Response body exceeds its limit";
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const Case cases[] = {
+        {"a line of exactly the limit", ok + "X: " + std::string(29, 'a') + "\r\n\r\n0123456789", 200, "0123456789", "",
+         0},
+        {"a line one past the limit", ok + "X: " + std::string(30, 'a') + "\r\n\r\n", 200, "", line, 17 + 33},
+        {"a CR inside a line counts", ok + "X: " + std::string(28, 'a') + "\rbc\r\n\r\n", 200, "", line, 17 + 33},
+        {"a line without end", ok + std::string(1000, 'a'), 200, "", line, 17 + 33},
+        {"a status line past the limit", "HTTP/1.1 200 " + std::string(20, 'O') + "\r\n\r\n", 0, "", line, 33},
+        {"a header of exactly the limit", ok + times("A: " + std::string(29, 'a') + "\r\n", 2) + "C: 1234\r\n\r\nhi",
+         200, "hi", "", 0},
+        {"a header one past the limit", ok + times("A: " + std::string(29, 'a') + "\r\n", 2) + "C: 12345\r\n\r\nhi",
+         200, "", header, 97},
+        {"header lines without end", ok + times("X: 1\r\n", 100), 200, "", header, 97},
+        {"a body until close of exactly the limit", ok + "\r\n0123456789", 200, "0123456789", "", 0},
+        {"a body until close one past the limit", ok + "\r\n0123456789A", 200, "0123456789", body, 19 + 11},
+        {"a length of the limit", ok + "Content-Length: 10\r\n\r\n0123456789EXTRA", 200, "0123456789", "", 0},
+        {"a length past the limit is refused before its body", ok + "Content-Length: 11\r\n\r\n0123456789A", 200, "",
+         body, 17 + 20 + 2},
+        {"a length of 2 GiB", ok + "Content-Length: 2147483648\r\n\r\n" + std::string(100, 'b'), 200, "", body,
+         17 + 28 + 2},
+        {"chunks up to the limit", chunked + "5\r\n01234\r\n5\r\n56789\r\n0\r\n\r\n", 200, "0123456789", "", 0},
+        {"a chunk past the limit is refused at its size line", chunked + "5\r\n01234\r\n6\r\n567890\r\n0\r\n\r\n",
+         200, "01234", body, 47 + 10 + 3},
+        {"a chunk-size line without end", chunked + "1;" + std::string(1000, 'e'), 200, "", line, 47 + 33},
+        // Five framing bytes a chunk: the header limit ends this stream of
+        // one-byte chunks in the CR LF after the tenth.
+        {"chunk framing counts against the header", chunked + times("1\r\nx\r\n", 100), 200, "xxxxxxxxxx", header,
+         47 + 9 * 6 + 3 + 1 + 2},
+    };
+    for (const Case& c : cases) {
+        const Outcome whole = Parse(c.input, c.input.size() + 1, limits);
+        const Outcome bytewise = Parse(c.input, 1, limits);
+        EXPECT_TRUE(whole == bytewise) << c.name;
+        EXPECT_EQ(whole.status, c.status) << c.name;
+        EXPECT_EQ(whole.body, c.body) << c.name;
+        EXPECT_EQ(whole.error, c.error) << c.name;
+        EXPECT_EQ(whole.done, c.error.empty()) << c.name;
+        if (!c.error.empty()) {
+            EXPECT_EQ(bytewise.fed, c.stopsAt) << c.name;
+        }
+        // Without limits the same input reads on past these points.
+        EXPECT_EQ(Parse(c.input, c.input.size() + 1).error.find("exceeds its limit"), std::string::npos) << c.name;
     }
 }
 

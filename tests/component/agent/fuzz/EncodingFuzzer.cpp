@@ -4,6 +4,8 @@
 // refusal and never past the size it asked for; DecodeAll agrees; what
 // decodes encodes and decodes back. Form encoding: within 3n + 1 bytes, only
 // characters that stand for themselves, and it decodes back to the bytes.
+// Line breaks leave a text of base64 characters and line breaks, nothing
+// else is touched, and what decoded decodes the same without them.
 
 #include <cctype>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include "component/ResultCode.h"
 #include "component/agent/Base64.h"
+#include "component/agent/Base64Text.h"
 #include "component/agent/DataBlocks.h"
 #include "component/agent/FormUrlEncode.h"
 
@@ -79,6 +82,24 @@ Reference Decode(const unsigned char* in, std::size_t n) {
     return r;
 }
 
+void CheckLineBreakRemoval(const char* text, std::size_t size, const Reference& decoded) {
+    const std::string in(text, size);
+    const std::string out = agent::Base64WithoutLineBreaks(in);
+    bool base64Only = true;
+    std::string expected;
+    for (const char c : in) {
+        if (c == '\r' || c == '\n') continue;
+        base64Only = base64Only && (Sextet(static_cast<unsigned char>(c)) >= 0 || c == '=');
+        expected += c;
+    }
+    if (out != (base64Only ? expected : in)) std::abort();
+    if (decoded.code != 0) return;
+    std::vector<unsigned char> bytes;
+    if (agent::DecodeAll(out, &bytes) != rc::RC_OK || std::string(bytes.begin(), bytes.end()) != decoded.bytes) {
+        std::abort();
+    }
+}
+
 int Hex(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; }
 
 void CheckFormEncoding(const std::uint8_t* data, std::size_t size) {
@@ -117,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* text = reinterpret_cast<const char*>(data);
     const auto n = static_cast<std::int32_t>(size);
     const Reference expected = Decode(data, size);
+    CheckLineBreakRemoval(text, size, expected);
 
     std::int32_t queried = -7;
     const std::int32_t code = agent::DecodeBase64(nullptr, &queried, text, n);

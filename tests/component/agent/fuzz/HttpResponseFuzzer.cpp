@@ -1,5 +1,7 @@
 // The response parser must give the same result however the bytes are cut
-// into reads. The first input byte picks the piece size.
+// into reads, without limits and under small ones; the limits only ever turn
+// a response into a limit failure, and the body never grows past its limit.
+// The first input byte picks the piece size.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,8 +22,8 @@ struct Outcome {
     }
 };
 
-Outcome Parse(const char* data, std::size_t size, std::size_t piece) {
-    http::ResponseParser parser;
+Outcome Parse(const char* data, std::size_t size, std::size_t piece, http::ResponseLimits limits = {}) {
+    http::ResponseParser parser(limits);
     Outcome out;
     try {
         bool done = false;
@@ -48,5 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* text = reinterpret_cast<const char*>(data + 1);
     const Outcome whole = Parse(text, size - 1, size);
     if (whole != Parse(text, size - 1, piece) || whole != Parse(text, size - 1, 1)) std::abort();
+
+    http::ResponseLimits limits;
+    limits.line = 24;
+    limits.header = 80;
+    limits.body = 40;
+    const Outcome limited = Parse(text, size - 1, size, limits);
+    if (limited != Parse(text, size - 1, piece, limits) || limited != Parse(text, size - 1, 1, limits)) std::abort();
+    if (limited.body.size() > limits.body) std::abort();
+    const bool passed = limited.error.find("exceeds its limit") != std::string::npos;
+    if (!passed && limited != whole) std::abort();
     return 0;
 }
