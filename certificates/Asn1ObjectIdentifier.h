@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "certificates/Asn1Value.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 
 namespace certificates {
 

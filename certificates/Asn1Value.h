@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 
 namespace certificates {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "certificates/DecoderResultCode.h"
 #include "certificates/asn1List.h"
-#include "component/ResultCode.h"
 
 namespace certificates {
 

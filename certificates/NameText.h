@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "certificates/AnsiCodePage.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 
 namespace certificates {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 
 namespace certificates {
 

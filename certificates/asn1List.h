@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "certificates/Asn1Descriptor.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 
 namespace certificates {
 

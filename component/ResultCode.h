@@ -2,39 +2,23 @@
 
 // Result codes that the component's functions hand to scripts, and that the
 // agent layer and the certificate decoder report with. 0 is success;
-// negative values are ordinary results and pass through unchanged.
+// negative values are ordinary results and pass through unchanged. The
+// decoder's codes (success, memory, arguments and buffers among them) live
+// with it; the rest of the table is here.
 
-#include <cstdint>
+#include "certificates/DecoderResultCode.h"
 
 namespace rc {
 
-using ResultCode = std::int32_t;
-
-constexpr ResultCode RC_OK = 0;
-constexpr ResultCode RC_NO_MEMORY = 1;
 constexpr ResultCode RC_NOT_VERIFIED = 2;
-constexpr ResultCode RC_INVALID_ARGUMENT = 32;
-constexpr ResultCode RC_BUFFER_TOO_SMALL = 49;
-constexpr ResultCode RC_ASN1_UNSUPPORTED_TYPE = 300;
-constexpr ResultCode RC_ASN1_MALFORMED = 302;
-constexpr ResultCode RC_ASN1_LENGTH_TOO_LONG = 304;
-constexpr ResultCode RC_ASN1_BAD_DESCRIPTOR = 305;
-constexpr ResultCode RC_ASN1_BAD_PRIMITIVE = 307;
-constexpr ResultCode RC_ASN1_MISSING_PART = 311;
-constexpr ResultCode RC_BAD_PEM = 319;
-constexpr ResultCode RC_ASN1_BAD_END_OF_CONTENTS = 335;
-constexpr ResultCode RC_ASN1_SEGMENT_MISMATCH = 336;
-constexpr ResultCode RC_ATTRIBUTE_NOT_FOUND = 370;
 constexpr ResultCode RC_BASE64_NEED_BUFFER = 501;
 constexpr ResultCode RC_BASE64_BAD_INPUT = 502;
 constexpr ResultCode RC_URL_FILE_NOT_FOUND = 601;
 constexpr ResultCode RC_URL_FILE_NO_ID = 602;
 constexpr ResultCode RC_NO_SESSION_ID = 603;
 constexpr ResultCode RC_INTERNET_OPEN_FAILED = 605;
-constexpr ResultCode RC_BAD_NAME_SELECTOR = 608;
 constexpr ResultCode RC_ANSWER_FIELD_MISSING = 609;
 constexpr ResultCode RC_LOGOUT_FAILED = 610;
-constexpr ResultCode RC_FAILED = 700;
 // An agent request without an HTTP 200 answer: this plus the WinSock error.
 constexpr ResultCode RC_TRANSPORT_BASE = 39321;
 // No value where one was expected (answer without retcode, and the like).

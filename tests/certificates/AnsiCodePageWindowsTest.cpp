@@ -10,9 +10,9 @@
 
 #include "certificates/AnsiCodePage.h"
 #include "certificates/Asn1Descriptor.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/NameText.h"
 #include "certificates/Windows1251.h"
-#include "component/ResultCode.h"
 #include "tests/certificates/TestBytes.h"
 
 using namespace certificates;

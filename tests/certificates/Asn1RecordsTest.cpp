@@ -9,8 +9,8 @@
 #include "certificates/Asn1Object.h"
 #include "certificates/Asn1ObjectIdentifier.h"
 #include "certificates/Asn1Value.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/asn1List.h"
-#include "component/ResultCode.h"
 #include "tests/certificates/HeapProbe.h"
 
 using namespace certificates;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "certificates/CertificateProperties.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 #include "tests/certificates/SyntheticCertificate.h"
 #include "tests/certificates/TestBytes.h"
 

@@ -8,8 +8,8 @@
 #include "certificates/Asn1Choice.h"
 #include "certificates/CertificateProperties.h"
 #include "certificates/CertificateSchema.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/X509Name.h"
-#include "component/ResultCode.h"
 
 using namespace certificates;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "certificates/CertificateProperties.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/certificates/HeapProbe.h"
 #include "tests/certificates/TestBytes.h"

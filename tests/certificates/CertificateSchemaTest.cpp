@@ -10,8 +10,8 @@
 #include "certificates/Asn1Pars.h"
 #include "certificates/Asn1Value.h"
 #include "certificates/CertificateSchema.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/asn1List.h"
-#include "component/ResultCode.h"
 #include "tests/certificates/SyntheticCertificate.h"
 #include "tests/certificates/TestBytes.h"
 

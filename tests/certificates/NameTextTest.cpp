@@ -6,8 +6,8 @@
 #include <string>
 
 #include "certificates/Asn1Descriptor.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/NameText.h"
-#include "component/ResultCode.h"
 #include "tests/certificates/TestBytes.h"
 
 using namespace certificates;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "certificates/Asn1ObjectIdentifier.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 #include "tests/certificates/TestBytes.h"
 
 using namespace certificates;

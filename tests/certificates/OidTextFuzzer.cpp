@@ -13,7 +13,7 @@
 
 #include "certificates/Asn1ObjectIdentifier.h"
 #include "certificates/CertificateProperties.h"
-#include "component/ResultCode.h"
+#include "certificates/DecoderResultCode.h"
 #include "tests/support/FileText.h"
 
 using namespace certificates;

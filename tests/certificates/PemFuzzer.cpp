@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "certificates/DecoderResultCode.h"
 #include "certificates/pem.h"
-#include "component/ResultCode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > UINT32_MAX) return 0;

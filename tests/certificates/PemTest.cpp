@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "certificates/DecoderResultCode.h"
 #include "certificates/pem.h"
-#include "component/ResultCode.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/certificates/HeapProbe.h"
 #include "tests/certificates/TestBytes.h"

@@ -5,8 +5,8 @@
 #include "certificates/Asn1Choice.h"
 #include "certificates/CertificateProperties.h"
 #include "certificates/CertificateSchema.h"
+#include "certificates/DecoderResultCode.h"
 #include "certificates/X509Name.h"
-#include "component/ResultCode.h"
 #include "tests/certificates/SyntheticCertificate.h"
 #include "tests/certificates/TestBytes.h"
 

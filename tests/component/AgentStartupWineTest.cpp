@@ -1,5 +1,6 @@
 // SilentStart on the real machine under Wine: URL files on mapped drives, a
-// fake agent as start.exe, and a clock whose pauses are short.
+// fake agent as start.exe, and a clock that waits for the launched agent to
+// be ready, then keeps its pauses short.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -13,15 +14,12 @@ namespace {
 
 using namespace testing_support;
 
-// Real time, but each pause at most 20 ms; counts the pauses asked for.
-class QuickClock : public startup::StartupClock {
+// Real time, paced by the fake agent's readiness; counts the pauses asked for.
+class PacedClock : public startup::StartupClock {
 public:
-    void Pause(std::uint32_t ms) override {
-        ++pauses;
-        ::Sleep(ms < 20 ? ms : 20);
-    }
+    void Pause(std::uint32_t ms) override { pacing.Pause(ms); }
     std::uint64_t NowMilliseconds() override { return ::GetTickCount64(); }
-    int pauses = 0;
+    StartupPacing pacing;
 };
 
 class SilentStartOnWine : public ::testing::Test {
@@ -30,6 +28,7 @@ protected:
     void TearDown() override { ClearTestFolders(); }
 
     int Start() {
+        clock_.pacing.Restart();
         startup::WindowsAgentStartupSystem machine;
         try {
             return startup::SilentStart(machine, clock_, {}, standardEdition_);
@@ -40,7 +39,7 @@ protected:
     }
 
     win::SocketsScope sockets_;
-    QuickClock clock_;
+    PacedClock clock_;
     bool standardEdition_ = true;
     std::string error_;
 };
@@ -53,7 +52,7 @@ TEST_F(SilentStartOnWine, RunningAgentStartsNothing) {
     PutUrlFile("D:/");
     PutFakeAgent("D:/");
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(clock_.pauses, 0);
+    EXPECT_EQ(clock_.pacing.pauses(), 0);
     EXPECT_EQ(LaunchRecord("D:/"), "");
 }
 
@@ -116,11 +115,10 @@ TEST_F(SilentStartOnWine, GivesUpWhenTheAgentDoesNotComeUp) {
         if (c.token) PutTokenMarker("D:/");
         PutFakeAgent("D:/", /*createsEvent=*/false, /*listens=*/false);
         standardEdition_ = true;
-        clock_.pauses = 0;
         error_.clear();
         EXPECT_EQ(Start(), -1);
         EXPECT_EQ(error_, c.text);
-        EXPECT_EQ(clock_.pauses, 60);  // 60 waits for the event, or 60 refused connections
+        EXPECT_EQ(clock_.pacing.pauses(), 60);  // 60 waits for the event, or 60 refused connections
         EXPECT_NE(WaitForLaunchRecord("D:/"), "");
     }
 }

@@ -42,7 +42,8 @@ TEST_F(CurrentIpAndMac, LoopbackProbeGivesTheLoopbackAddress) {
 }
 
 // Each address of the machine's own adapters routes to itself. Inside a
-// namespace with only loopback there are none; on a CI machine there are.
+// namespace with only loopback there are none, and nothing is checked: the
+// test says so as a skip.
 TEST_F(CurrentIpAndMac, AnAdapterAddressRoutesToItself) {
     ULONG size = 0;
     std::vector<unsigned char> buffer;
@@ -50,10 +51,14 @@ TEST_F(CurrentIpAndMac, AnAdapterAddressRoutesToItself) {
         buffer.resize(size);
         if (::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size) != NO_ERROR) buffer.clear();
     }
+    std::vector<std::string> addresses;
     const auto* adapter = buffer.empty() ? nullptr : reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data());
     for (; adapter; adapter = adapter->Next) {
         const std::string ip = adapter->IpAddressList.IpAddress.String;
-        if (ip.empty() || ip == "0.0.0.0") continue;
+        if (!ip.empty() && ip != "0.0.0.0") addresses.push_back(ip);
+    }
+    if (addresses.empty()) GTEST_SKIP() << "no adapter with an IPv4 address here";
+    for (const std::string& ip : addresses) {
         const device::IpMacReading reading = device::ReadCurrentIpAndMac(ip);
         EXPECT_EQ(reading.result, 0) << ip;
         EXPECT_EQ(reading.ip, ip);

@@ -4,7 +4,8 @@
 //   event=1   create the agent's named event (default 1)
 //   listen=1  accept connections on 127.0.0.1:28016 (default 1)
 // It runs until the test sets the event "PellucoreFakeAgentStop", or for 30 s
-// at most, and holds the mutex "PellucoreFakeAgentAlive" while it runs.
+// at most, and holds the mutex "PellucoreFakeAgentAlive" while it runs and
+// the mutex "PellucoreFakeAgentReady" once its port and event are in place.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     if (Setting(config, "event", true)) {
         agentEvent = CreateEventA(nullptr, TRUE, FALSE, "ZentravoxTLSStart.exe-singlestart-event");
     }
+    HANDLE ready = CreateMutexA(nullptr, FALSE, "PellucoreFakeAgentReady");
 
     const ULONGLONG end = GetTickCount64() + 30000;
     while (GetTickCount64() < end && WaitForSingleObject(stop, 0) != WAIT_OBJECT_0) {
@@ -92,6 +94,9 @@ int main(int argc, char** argv) {
             if (peer != INVALID_SOCKET) closesocket(peer);
         }
     }
+    // Not ready any more before anything else goes: a test that sees the
+    // mutex must find the port and the event as start.cfg says.
+    CloseHandle(ready);
     if (listener != INVALID_SOCKET) closesocket(listener);
     WSACleanup();
     if (agentEvent) CloseHandle(agentEvent);

@@ -29,11 +29,8 @@ protected:
             EXPECT_EQ(caption, component::Utf8ToCp1251("Компонента Kalvorine"));
             boxes_.push_back(text);
         });
-        // Real time passes, a little: the fake agent needs a moment to start.
-        previousWait_ = component::SetWaitHandler([this](unsigned ms) {
-            ++waits_;
-            ::Sleep(ms < 20 ? ms : 20);
-        });
+        // Real time passes, paced by the launched fake agent's readiness.
+        previousWait_ = component::SetWaitHandler([this](unsigned ms) { pacing_.Pause(ms); });
     }
     void TearDown() override {
         component::SetMessageBoxHandler(previousBox_);
@@ -44,6 +41,7 @@ protected:
     }
 
     int Call(testhost::ObjectPtr& object) {
+        pacing_.Restart();
         tVariant result{};
         EXPECT_TRUE(object->CallAsFunc(component::kMethodSilentStart, &result, nullptr, 0));
         EXPECT_EQ(result.vt, VTYPE_I4);
@@ -55,7 +53,7 @@ protected:
     testhost::TestHost host_;
     testhost::ObjectPtr object_ = testhost::MakeConnectedObject(host_);
     std::vector<std::string> boxes_;
-    int waits_ = 0;
+    StartupPacing pacing_;
 
 private:
     component::MessageBoxHandler previousBox_;
@@ -73,7 +71,7 @@ TEST_F(SilentStartMethod, RunningAgentAnswersAtOnce) {
     PutFakeAgent("D:/");
     EXPECT_EQ(Call(), 0);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(waits_, 0);
+    EXPECT_EQ(pacing_.pauses(), 0);
     EXPECT_EQ(LaunchRecord("D:/"), "");
 }
 
@@ -94,15 +92,18 @@ TEST_F(SilentStartMethod, StartsTheAgentAndWaitsForIt) {
 }
 
 TEST_F(SilentStartMethod, GivesUpAfterSixtyWaits) {
-    component::SetWaitHandler([this](unsigned ms) {
+    int waits = 0;
+    component::SetWaitHandler([&waits](unsigned ms) {
         EXPECT_EQ(ms, 1000u);
-        ++waits_;
+        ++waits;
     });
     PutUrlFile("D:/");
     PutFakeAgent("D:/", /*createsEvent=*/false, /*listens=*/false);
     EXPECT_EQ(Call(), -1);
     EXPECT_EQ(boxes_, Box("Не удалось запустить Ovlin."));
-    EXPECT_EQ(waits_, 60);
+    EXPECT_EQ(waits, 60);
+    // It was launched all the same; the next test must not meet it starting.
+    EXPECT_TRUE(WaitForReadyFakeAgent());
 }
 
 TEST_F(SilentStartMethod, TokenEditionHoldsForEveryObjectAfterwards) {

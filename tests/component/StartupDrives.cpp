@@ -1,5 +1,7 @@
 #include "tests/component/StartupDrives.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace testing_support {
@@ -71,6 +73,29 @@ std::string WaitForLaunchRecord(const std::string& folder) {
         record = LaunchRecord(folder);
     }
     return record;
+}
+
+bool WaitForReadyFakeAgent() {
+    const ULONGLONG ceiling = ::GetTickCount64() + 60000;
+    while (!Exists("PellucoreFakeAgentReady")) {
+        if (::GetTickCount64() >= ceiling) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+void StartupPacing::Pause(unsigned milliseconds) {
+    ++pauses_;
+    if (!awaited_) {
+        awaited_ = true;
+        EXPECT_TRUE(WaitForReadyFakeAgent()) << "the launched fake agent did not come up within 60 s";
+    }
+    ::Sleep(milliseconds < 20 ? milliseconds : 20);
+}
+
+void StartupPacing::Restart() {
+    pauses_ = 0;
+    awaited_ = false;
 }
 
 void ClearTestFolders() {

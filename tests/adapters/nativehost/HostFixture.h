@@ -136,7 +136,7 @@ protected:
     }
 
     // Frames written since the last call, as texts. A frame that is cut
-    // short fails the test.
+    // short, or longer than browsers take, fails the test.
     std::vector<std::string> frames() {
         std::vector<std::string> out;
         std::fflush(channel_);
@@ -144,6 +144,9 @@ protected:
         unsigned char prefix[4];
         while (std::fread(prefix, 1, 4, channel_) == 4) {
             const std::size_t n = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::size_t(prefix[3]) << 24);
+            // Chrome and Firefox close the port on a larger frame from the
+            // host: their number, not the host's own margin below it.
+            EXPECT_LE(n, 1048576u) << "frame " << out.size() + 1;
             std::string text(n, '\0');
             if (n != 0 && std::fread(&text[0], 1, n, channel_) != n) {
                 ADD_FAILURE() << "frame cut short";

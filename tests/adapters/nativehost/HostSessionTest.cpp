@@ -23,9 +23,17 @@ Json::Value json(const std::string& text) {
     return value;
 }
 
+// The next frame; larger than browsers take (Chrome and Firefox close the
+// port above 1 MiB: their number, not the host's margin) fails the test.
+std::string readFrame(HostProcess& host) {
+    std::string text = host.read();
+    EXPECT_LE(text.size(), 1048576u);
+    return text;
+}
+
 // Reads one answer, joining a Chunk series when one comes.
 std::string readAnswer(HostProcess& host, std::size_t* frameCount = nullptr) {
-    std::string first = host.read();
+    std::string first = readFrame(host);
     std::size_t frames = 1;
     const Json::Value head = json(first);
     if (head["type"].asInt() == static_cast<int>(MessageType::Chunk)) {
@@ -33,7 +41,7 @@ std::string readAnswer(HostProcess& host, std::size_t* frameCount = nullptr) {
         const unsigned count = head["count"].asUInt();
         EXPECT_EQ(1u, head["num"].asUInt());
         for (unsigned n = 2; n <= count; ++n) {
-            const std::string text = host.read();
+            const std::string text = readFrame(host);
             EXPECT_LE(text.size(), MaxUnchunkedLength);
             const Json::Value chunk = json(text);
             EXPECT_EQ(n, chunk["num"].asUInt());

@@ -1,6 +1,7 @@
 // What the host's log keeps of any message: a readable message comes back
 // as JSON in which every member that may carry a secret holds only
-// "<withheld>", at any depth; anything else becomes a size note.
+// "<withheld>", at any depth; anything else becomes a size note. The input
+// is one message text, without the frame's length.
 
 #include <cstdint>
 #include <cstdlib>
