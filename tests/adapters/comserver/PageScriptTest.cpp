@@ -130,9 +130,9 @@ TEST(PageScript, CscriptUsesTheComponentThroughTheServer) {
 }
 
 // The page ends a site inside a status-line text and inside the event of
-// the component's timer, by done and by letting go of it, while that site
-// alone holds the component's library. The script host must live on and
-// run the script to its end.
+// the component's timer, by done and by letting go of it (last of the
+// service too), while that site alone holds the component's library. The
+// script host must live on and run the script to its end.
 TEST(PageScript, CscriptEndsSitesInsideTheComponentsCalls) {
     ASSERT_EQ(TrebanixRegistration::registerForActivation(), S_OK);
     TestRegistration::addClass(MessageLoopProgId, CLSID_MessageLoop,
@@ -148,12 +148,12 @@ TEST(PageScript, CscriptEndsSitesInsideTheComponentsCalls) {
         "the ended site refuses calls",
         "ShowInStatusLine returned",
         "the ended site refuses calls",
-        "setStatusLine leaving ends its site by release",
+        "setStatusLine leaving ends its site by letting go of it",
         "ShowInStatusLine returned",
         "externalEvent ComponentNative Timer ends its site by done",
         "the ended site refuses calls",
         "the ended site refuses calls",
-        "externalEvent ComponentNative Timer ends its site by release",
+        "externalEvent ComponentNative Timer ends its site by letting go of everything",
         "end",
     };
     EXPECT_EQ(lines(output), expected) << output;

@@ -8,7 +8,8 @@
 var service = null;
 var ending = null;  // {site, how}: the site to end at the next chance, and how
 
-// Ends the site in `ending`: by done, or by letting go of every reference.
+// Ends the site in `ending`: by done, or by letting go of it (and, last,
+// of the service too).
 function endInside(what) {
     if (ending == null) return;
     var site = ending.site, how = ending.how;
@@ -20,6 +21,7 @@ function endInside(what) {
     } else {
         service.releaseObject(site);
         site = null;
+        if (how == "letting go of everything") service = null;
         CollectGarbage();
     }
 }
@@ -52,7 +54,7 @@ WScript.Echo("ShowInStatusLine returned");
 tryCall(site);
 site = null;
 
-ending = {site: service.createInstance("Sign.Kalvorine"), how: "release"};
+ending = {site: service.createInstance("Sign.Kalvorine"), how: "letting go of it"};
 ending.site.call("ShowInStatusLine", ["leaving"]);
 WScript.Echo("ShowInStatusLine returned");
 
@@ -63,7 +65,7 @@ loop.run(1000);
 tryCall(site);
 site = null;
 
-ending = {site: service.createInstance("Sign.Kalvorine"), how: "release"};
+ending = {site: service.createInstance("Sign.Kalvorine"), how: "letting go of everything"};
 ending.site.call("StartTimer", []);
 loop.run(1000);
 WScript.Echo("end");
