@@ -61,7 +61,10 @@ function(pellucore_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(PELLUCORE_WINDOWS)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    # Under Wine a program that dies of an unhandled exception can still
+    # exit with 0; Wine's report of it fails the test.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
+                         FAIL_REGULAR_EXPRESSION "wine: Unhandled")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PELLUCORE_TEST_ENVIRONMENT}")
   if(T_AGENT_PORT)

@@ -84,6 +84,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::initialize(BSTR clsid, LONG getInfo, short 
     // One initialisation per site: never two adapters or mixed tables.
     if (initializeCalled_) return E_UNEXPECTED;
     initializeCalled_ = true;
+    ComponentCall call(*this, ComponentCall::Into);
     componentKind_ = type;
     const wchar_t* progId = nullptr;
     switch (type) {
@@ -202,13 +203,17 @@ HRESULT STDMETHODCALLTYPE AddInSite::getName(BSTR* name) {
 
 HRESULT STDMETHODCALLTYPE AddInSite::getObject(IUnknown** out) { return clearOut(out); }
 
+// An end that waits for a call in flight already refuses every further
+// call, as the unloaded component would.
 HRESULT STDMETHODCALLTYPE AddInSite::getPropertyValue(BSTR name, VARIANT* value) {
-    if (!context_) return E_FAIL;
+    if (!context_ || endPending_) return E_FAIL;
+    ComponentCall call(*this, ComponentCall::Into);
     return context_->GetPropVal(name, value);
 }
 
 HRESULT STDMETHODCALLTYPE AddInSite::setPropertyValue(BSTR name, VARIANT* value) {
-    if (!context_) return E_FAIL;
+    if (!context_ || endPending_) return E_FAIL;
+    ComponentCall call(*this, ComponentCall::Into);
     return context_->SetPropVal(name, value);
 }
 
@@ -225,7 +230,8 @@ HRESULT elementId(IDispatchEx* array, LONG index, DWORD flags, DISPID& id) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE AddInSite::call(BSTR name, VARIANT* params, VARIANT* result) {
-    if (!context_) return E_FAIL;
+    if (!context_ || endPending_) return E_FAIL;
+    ComponentCall call(*this, ComponentCall::Into);
     LONG length = 0;
     ComRef<IDispatchEx> array;
     const bool scriptObject =
@@ -278,11 +284,6 @@ HRESULT STDMETHODCALLTYPE AddInSite::call(BSTR name, VARIANT* params, VARIANT* r
         }
     }
     return hr;
-}
-
-HRESULT STDMETHODCALLTYPE AddInSite::done() {
-    if (adapterDef_) adapterDef_->Unload();
-    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE AddInSite::getVersion(LONG* version) {

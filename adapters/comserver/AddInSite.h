@@ -11,6 +11,12 @@
 // while the site holds the adapter. So that the pair does not keep itself
 // alive, the IInnerListener is a small object of its own with a plain back
 // pointer to the site, valid while the site lives.
+//
+// Page script runs inside the component's calls (the listener's functions)
+// and may end the site there: call done, or let go of its last reference.
+// The component's code is then still on the stack, so the site counts the
+// calls it has in flight into and out of the component, and ends only once
+// the outermost has returned.
 
 #include <mutex>
 #include <string>
@@ -88,9 +94,31 @@ public:
     const ComponentDescription& description() const { return description_; }
 
 private:
+    // A call into the component, or a callback out of it, on the site's own
+    // thread (elsewhere it does nothing). It holds a reference to the site
+    // for its duration. When the outermost one returns, an end that came
+    // meanwhile is carried out: at once after a call into the component; a
+    // callback out of it (the component's timer, say) has the component's
+    // code still below it, so its reference, and with it any end, waits
+    // for the thread's next message.
+    class ComponentCall {
+    public:
+        enum Direction { Into, OutOf };
+        ComponentCall(AddInSite& site, Direction direction);
+        ~ComponentCall();
+        ComponentCall(const ComponentCall&) = delete;
+        ComponentCall& operator=(const ComponentCall&) = delete;
+
+    private:
+        AddInSite* site_;
+    };
+
     bool onOwnerThread() const { return GetCurrentThreadId() == ownerThreadId_; }
     void dropAdapter();
     void fillDescription();
+    void unloadComponent();
+    // The deferred end of an outermost callback, and its reference let go.
+    void endAfterCallback();
 
     ComRef<IAdapterDefBase> adapterDef_;
     ComRef<IContext> context_;
@@ -105,4 +133,10 @@ private:
     std::mutex lock_;  // SetEventBufferDepth and CleanEventBuffer
     bool initializeCalled_ = false;
     SiteCallbacks* callbacks_ = nullptr;  // the IInnerListener, counted
+    // Owner thread only: the ComponentCall scopes in flight, whether the
+    // outermost is a callback out of the component, and a done that came
+    // while they ran (the site then refuses further calls).
+    int callsInFlight_ = 0;
+    bool outermostIsCallback_ = false;
+    bool endPending_ = false;
 };

@@ -1,6 +1,7 @@
 // A real script host drives the server as a page would: Wine's cscript
 // runs page.js against Trebanix64.dll and Pellucore64.dll, with the agent
-// emulator answering on 127.0.0.1:28016.
+// emulator answering on 127.0.0.1:28016, and page-ends-sites.js, which ends
+// sites from inside the component's own calls.
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/adapters/comserver/CanaryLibrary.h"
+#include "tests/adapters/comserver/MessageLoopLibrary.h"
 #include "tests/adapters/comserver/TrebanixRegistration.h"
 #include "tests/support/AgentUrlFile.h"
 #include "tools/agent-emulator/AgentEmulator.h"
@@ -125,6 +127,36 @@ TEST(PageScript, CscriptUsesTheComponentThroughTheServer) {
     bool sawLogin = false;
     for (const std::string& id : agent.RequestIds()) sawLogin = sawLogin || id.find("LOGIN") == 0;
     EXPECT_TRUE(sawLogin);
+}
+
+// The page ends a site inside a status-line text and inside the event of
+// the component's timer, by done and by letting go of it (last of the
+// service too), while that site alone holds the component's library. The
+// script host must live on and run the script to its end.
+TEST(PageScript, CscriptEndsSitesInsideTheComponentsCalls) {
+    ASSERT_EQ(TrebanixRegistration::registerForActivation(), S_OK);
+    TestRegistration::addClass(MessageLoopProgId, CLSID_MessageLoop,
+                               TestRegistration::besideProgram(MessageLoopFile));
+
+    std::string output;
+    const std::wstring script = TestRegistration::besideProgram(L"page-ends-sites.js");
+    ASSERT_TRUE(run(L"cscript.exe //nologo \"" + script + L"\"", output)) << output;
+
+    const std::vector<std::string> expected = {
+        "registerClassName Sign.Kalvorine",
+        "setStatusLine closing ends its site by done",
+        "the ended site refuses calls",
+        "ShowInStatusLine returned",
+        "the ended site refuses calls",
+        "setStatusLine leaving ends its site by letting go of it",
+        "ShowInStatusLine returned",
+        "externalEvent ComponentNative Timer ends its site by done",
+        "the ended site refuses calls",
+        "the ended site refuses calls",
+        "externalEvent ComponentNative Timer ends its site by letting go of everything",
+        "end",
+    };
+    EXPECT_EQ(lines(output), expected) << output;
 }
 
 }  // namespace

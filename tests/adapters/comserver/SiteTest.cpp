@@ -1,20 +1,47 @@
 // The Trebanix site over the host tests' Native API component: its
-// initialisation, the member tables it keeps, and reference counts that
-// hold when component threads take and drop references.
+// initialisation, the member tables it keeps, reference counts that hold
+// when component threads take and drop references, and a page that ends
+// the site from inside one of the component's callbacks.
 
 #include "adapters/comserver/AddInSite.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <thread>
 #include <vector>
 
 #include "tests/adapters/common/ComApartment.h"
+#include "tests/adapters/comserver/RecordingListener.h"
 #include "tests/adapters/comserver/TrebanixRegistration.h"
 
 namespace {
 
 std::wstring component() { return TestRegistration::besideProgram(L"orvashost_test_component.dll"); }
+
+// The component's library while it is loaded, else null.
+HMODULE componentModule() { return GetModuleHandleW(component().c_str()); }
+
+// A number the component's library leaves in the environment (0 when none).
+long componentMark(const wchar_t* name) {
+    wchar_t text[32] = {};
+    GetEnvironmentVariableW(name, text, 32);
+    return std::wcstol(text, nullptr, 10);
+}
+
+// Dispatches this thread's messages (its timers) until `ready` holds, for
+// at most five seconds.
+template <class Ready>
+bool pumpUntil(Ready ready) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!ready()) {
+        if (GetTickCount() - start > 5000) return false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
 
 struct SiteTest : ::testing::Test {
     static void SetUpTestSuite() { ASSERT_EQ(TrebanixRegistration::registerForActivation(), S_OK); }
@@ -24,8 +51,12 @@ struct SiteTest : ::testing::Test {
     }
     void TearDown() override { SetEnvironmentVariableW(L"TESTCOMP_MODE", nullptr); }
     HRESULT initialize(LONG getInfo = 1, short kind = 2, const std::wstring& path = component()) {
+        return initializeSite(site.get(), getInfo, kind, path);
+    }
+    static HRESULT initializeSite(IAddInSite* target, LONG getInfo = 1, short kind = 2,
+                                  const std::wstring& path = component()) {
         Bstr name(L"TestClass"), file(path.c_str());
-        return site->initialize(name.get(), getInfo, kind, file.get());
+        return target->initialize(name.get(), getInfo, kind, file.get());
     }
     const ComponentDescription& description() {
         return static_cast<AddInSite*>(site.get())->description();
@@ -158,6 +189,91 @@ TEST_F(SiteTest, CallbacksOutliveTheirSiteAndThenFail) {
     EXPECT_EQ(callbacks->GetEventBufferDepth(&depth), E_FAIL);
     ComRef<ISiteEx> page;
     EXPECT_EQ(callbacks.query(page), E_NOINTERFACE);
+}
+
+// The page ends a site (calls done, or lets go of its last reference)
+// from inside a callback of the component: a status-line text during a
+// method call, and a timer's external event that the component raises from
+// the message loop. The component's code is below the callback, so it
+// must stay loaded until that code has returned; then the library goes,
+// once, with no object of it left, and the ended site refuses calls.
+TEST_F(SiteTest, AnEndInsideACallbackWaitsUntilTheComponentHasReturned) {
+    struct Case {
+        const wchar_t* mode;
+        const wchar_t* pageFunction;
+        bool releaseInstead;     // the page lets go of the site instead of calling done
+        bool endsWithTheCall;    // the call into the component is the outermost
+    };
+    const Case cases[] = {{L"status-line", L"setStatusLine", false, true},
+                          {L"status-line", L"setStatusLine", true, true},
+                          {L"timer", L"externalEvent", false, false},
+                          {L"timer", L"externalEvent", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.mode) + (c.releaseInstead ? L", released" : L", done"));
+        SetEnvironmentVariableW(L"TESTCOMP_MODE", c.mode);
+        SetEnvironmentVariableW(L"TESTCOMP_RETURNED", nullptr);
+        const long locks = comModuleLockCount();
+        const long unloads = componentMark(L"TESTCOMP_UNLOADS");
+
+        ComRef<IAddInSite> ended;
+        ASSERT_EQ(AddInSite::create(ended), S_OK);
+        ASSERT_EQ(initializeSite(ended.get()), S_OK);
+        ComRef<RecordingListener> page = RecordingListener::make();
+        ComRef<ISiteEx> siteEx;
+        ASSERT_EQ(ended.query(siteEx), S_OK);
+        siteEx->setListener(page.get());
+        siteEx.reset();
+
+        IAddInSite* const raw = ended.get();
+        HMODULE loadedAfterEnd = nullptr;
+        std::int32_t liveAfterEnd = -1;
+        HRESULT callAfterEnd = S_OK;
+        page->hooks[c.pageFunction] = [&] {
+            if (c.releaseInstead) {
+                ended.reset();
+            } else {
+                raw->done();
+                Variant result;
+                callAfterEnd = raw->call(Bstr(L"Echo").get(), nullptr, result.get());
+            }
+            loadedAfterEnd = componentModule();
+            if (loadedAfterEnd != nullptr) {
+                using Count = std::int32_t (*)();
+                liveAfterEnd = reinterpret_cast<Count>(reinterpret_cast<void*>(
+                    GetProcAddress(loadedAfterEnd, "LiveObjects")))();
+            }
+        };
+
+        Variant result;
+        EXPECT_EQ(raw->call(Bstr(L"Proc0").get(), nullptr, result.get()), S_OK);
+        if (c.endsWithTheCall) {
+            EXPECT_EQ(componentModule(), nullptr);
+        }
+        EXPECT_TRUE(pumpUntil([] { return componentModule() == nullptr; }));
+
+        EXPECT_EQ(page->texts().size(), 1u);
+        // Inside the callback the component was still there ...
+        EXPECT_NE(loadedAfterEnd, nullptr);
+        EXPECT_EQ(liveAfterEnd, 1);
+        // ... and its own code ran on after the callback, before the
+        // library went: once, with its object destroyed.
+        EXPECT_EQ(componentMark(L"TESTCOMP_RETURNED"), 1);
+        EXPECT_EQ(componentMark(L"TESTCOMP_UNLOADS"), unloads + 1);
+        EXPECT_EQ(componentMark(L"TESTCOMP_LIVE_AT_UNLOAD"), 0);
+        if (!c.releaseInstead) {
+            EXPECT_EQ(callAfterEnd, E_FAIL);
+            Variant later;
+            EXPECT_EQ(ended->call(Bstr(L"Echo").get(), nullptr, later.get()), E_FAIL);
+            EXPECT_EQ(ended->getPropertyValue(Bstr(L"ReadOnly").get(), later.get()), E_FAIL);
+            ended.reset();
+        }
+        EXPECT_EQ(ended.get(), nullptr);
+        page.reset();
+        EXPECT_EQ(comModuleLockCount(), locks) << "objects of the site left alive";
+        const auto canUnload = TrebanixRegistration::exported<HRESULT(STDAPICALLTYPE*)()>("DllCanUnloadNow");
+        ASSERT_NE(canUnload, nullptr);
+        EXPECT_EQ(canUnload(), S_OK) << "the site's adapter left alive";
+    }
 }
 
 }  // namespace

@@ -7,13 +7,22 @@
 //
 // TESTCOMP_CLASSES  the class list (default "TestClass")
 // TESTCOMP_MODE     init-false | memmgr-false | caps-minus1 | object-zero |
-//                   members-1999 | members-2000
+//                   members-1999 | members-2000 |
+//                   status-line (Proc0 shows a status-line text) |
+//                   timer (Proc0 starts a one-shot thread timer whose tick
+//                   raises an external event)
+//
+// For tests of when a host may let the library go, it counts its unloads
+// in TESTCOMP_UNLOADS, leaves the number of its objects still alive then in
+// TESTCOMP_LIVE_AT_UNLOAD, and sets TESTCOMP_RETURNED once its own code has
+// run on after a status-line or timer callback.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "component/NativeApiInterfaces.h"
@@ -23,6 +32,11 @@ namespace {
 using Text = std::basic_string<WCHAR_T>;
 
 std::int32_t liveObjects = 0;  // made and not yet destroyed
+
+class TestObject;
+TestObject* timerObject = nullptr;  // the object whose timer is running
+UINT_PTR timerId = 0;
+void CALLBACK timerTick(HWND, UINT, UINT_PTR, DWORD);
 
 std::wstring env(const wchar_t* name) {
     wchar_t buffer[256];
@@ -61,6 +75,7 @@ public:
     }
 
     void* DeletingDestructor(unsigned int flags) override {
+        stopTimer();
         clearStored();
         --liveObjects;
         if (flags & 1) delete this;
@@ -78,7 +93,7 @@ public:
         return !mode(L"memmgr-false");
     }
     long ADDIN_API GetInfo() override { return 2000; }
-    void ADDIN_API Done() override {}
+    void ADDIN_API Done() override { stopTimer(); }
 
     // ILanguageExtenderBase
     bool ADDIN_API RegisterExtensionAs(WCHAR_T** name) override {
@@ -143,6 +158,15 @@ public:
     // LocaleBase
     void ADDIN_API SetLocale(const WCHAR_T* locale) override { locale_ = locale != nullptr ? locale : L""; }
 
+    // The timer's tick: an external event, then more of this object's own
+    // work.
+    void tick() {
+        stopTimer();
+        host_->ExternalEvent(const_cast<WCHAR_T*>(L"TestComponent"), const_cast<WCHAR_T*>(L"Timer"),
+                             const_cast<WCHAR_T*>(L"tick"));
+        afterCallback();
+    }
+
 private:
     template <std::size_t N>
     static long find(const Member (&table)[N], std::size_t count, const WCHAR_T* name) {
@@ -183,7 +207,25 @@ private:
             memory_->FreeMemory(reinterpret_cast<void**>(&stored_.pstrVal));
         stored_ = tVariant{};
     }
+    void afterCallback() {
+        ++callbacksReturned_;
+        ::SetEnvironmentVariableW(L"TESTCOMP_RETURNED", std::to_wstring(callbacksReturned_).c_str());
+    }
+    void stopTimer() {
+        if (timerObject != this) return;
+        ::KillTimer(nullptr, timerId);
+        timerObject = nullptr;
+        timerId = 0;
+    }
     bool run(long m) {
+        if (m == Proc0 && mode(L"status-line")) {
+            host_->SetStatusLine(const_cast<WCHAR_T*>(L"busy"));
+            afterCallback();
+        }
+        if (m == Proc0 && mode(L"timer") && timerObject == nullptr) {
+            timerId = ::SetTimer(nullptr, 0, 10, timerTick);
+            if (timerId != 0) timerObject = this;
+        }
         if (m == Print) {
             // None of this may reach the host's channel.
             std::printf("{\"type\":1}\n");
@@ -204,7 +246,12 @@ private:
     long methodCount_ = MethodCount;
     long propCount_ = PropCount;
     tVariant stored_{};
+    int callbacksReturned_ = 0;
 };
+
+void CALLBACK timerTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (timerObject != nullptr) timerObject->tick();
+}
 
 bool TestObject::CallAsFunc(const long m, tVariant* result, tVariant* params, const long count) {
     switch (m) {
@@ -280,6 +327,15 @@ bool TestObject::CallAsFunc(const long m, tVariant* result, tVariant* params, co
 }  // namespace
 
 #define TEST_EXPORT extern "C" __declspec(dllexport)
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) {
+        const long unloads = std::wcstol(env(L"TESTCOMP_UNLOADS").c_str(), nullptr, 10);
+        ::SetEnvironmentVariableW(L"TESTCOMP_UNLOADS", std::to_wstring(unloads + 1).c_str());
+        ::SetEnvironmentVariableW(L"TESTCOMP_LIVE_AT_UNLOAD", std::to_wstring(liveObjects).c_str());
+    }
+    return TRUE;
+}
 
 // For the tests: objects of this library alive now.
 TEST_EXPORT std::int32_t LiveObjects() { return liveObjects; }
