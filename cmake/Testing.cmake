@@ -61,8 +61,8 @@ function(pellucore_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
   if(PELLUCORE_WINDOWS)
-    # Under Wine a program that dies of an unhandled exception can still
-    # exit with 0; Wine's report of it fails the test.
+    # Wine reports every unhandled exception; the report fails the test even
+    # when the crash was in a program the test started and did not watch.
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine
                          FAIL_REGULAR_EXPRESSION "wine: Unhandled")
   endif()
