@@ -1,5 +1,6 @@
-// The page's main road: the x86_64 Orvashost under Wine with the real
-// Pellucore64.dll beside it, and the agent emulator on 127.0.0.1:28016.
+// The page's main road: the Orvashost of this build under Wine with the real
+// component library of the same build beside it (the PE32 pair users run, or
+// the x86_64 one), and the agent emulator on 127.0.0.1:28016.
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A real browser drives Orvashost: headless Chromium loads a test extension
-whose worker talks to the x86_64 host (run under Wine by a wrapper script)
-through connectNative, and reports the replies to a loopback server here.
+whose worker talks to the host (run under Wine by a wrapper script) through
+connectNative, and reports the replies to a loopback server here. --bits
+names the host's build (32 for the PE32 host users run, 64 for the x86_64
+one), whose component answers its own version text.
 
-    chromium_session.py --wine-run <build>/wine-run --host <build>/bin/Orvashost.exe
+    chromium_session.py --wine-run <build>/wine-run --host <build>/bin/Orvashost.exe --bits 32
 """
 import argparse
 import hashlib
@@ -43,7 +45,7 @@ class Reports(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def check(report):
+def check(report, version_text):
     replies = report.get("replies", [])
     problems = []
     def expect(condition, what):
@@ -59,7 +61,7 @@ def check(report):
         site = create.get("retVal", {})
         expect(site.get("cls_id") == 1 and site.get("cls_name") == "AddInSite"
                and site.get("AddnInfo", {}).get("nMethods") == 32, "createInstance: %r" % str(site)[:300])
-        expect(version.get("retVal") == "1.3.2.3 x64" and version.get("query_id") == 3, "Version: %r" % version)
+        expect(version.get("retVal") == version_text and version.get("query_id") == 3, "Version: %r" % version)
     return problems
 
 
@@ -67,6 +69,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--host", required=True)
+    parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--timeout", type=float, default=90)
     args = parser.parse_args()
@@ -121,7 +124,7 @@ def main():
             print("no report from the extension within %ss; chromium said:" % args.timeout)
             print(open(os.path.join(work, "chromium.log")).read()[-4000:])
             return 1
-        problems = check(Reports.received[0])
+        problems = check(Reports.received[0], "1.3.2.3 x64" if args.bits == 64 else "1.3.2.3 x86")
         for p in problems:
             print("FAILED: " + p)
         print("%d passed, %d failed" % (1 if not problems else 0, 1 if problems else 0))
