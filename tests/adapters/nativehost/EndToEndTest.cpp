@@ -30,7 +30,10 @@ protected:
         ASSERT_TRUE(testsupport::writeEmulatorUrlFile(kUrlFile)) << "drive Q: is not mapped";
         // The signing context is ready at the first status request.
         emu.Configure([](emulator::AgentConfig& c) { c.statusProgression = {2}; });
-        emu.Start();
+        // Served on this thread while the test waits for the host: the test
+        // process stays single-threaded, which a 32-bit one under the i386
+        // emulator must be.
+        emu.Listen();
     }
     void TearDown() override {
         emu.Stop();
@@ -53,6 +56,7 @@ protected:
 TEST_F(EndToEnd, PageSessionWithTheRealComponent) {
     HostProcess host(L"Orvashost.exe");
     ASSERT_TRUE(host.started());
+    host.whileWaiting([this] { emu.ServeOne(std::chrono::milliseconds(20)); });
     host.send(R"({"type":0,"version":"8.3.24.1","userAgent":"Mozilla/5.0 Chrome/120.0"})");
     ASSERT_EQ(R"({"retVal":true,"type":1})", host.read());
 
