@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """A real browser drives Orvashost: headless Chromium loads a test extension
 whose worker talks to the host (run under Wine by a wrapper script) through
-connectNative, and reports the replies to a loopback server here. --bits
-names the host's build (32 for the PE32 host users run, 64 for the x86_64
-one), whose component answers its own version text.
+connectNative, and reports the replies to a loopback server here. The host
+is the PE32 one users run or the x86_64 one; the component beside it, of the
+same build, names that architecture in its version text.
 
-    chromium_session.py --wine-run <build>/wine-run --host <build>/bin/Orvashost.exe --bits 32
+    chromium_session.py --wine-run <build>/wine-run --host <build>/bin/Orvashost.exe
 """
 import argparse
 import hashlib
@@ -14,6 +14,7 @@ import json
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,15 @@ class Reports(http.server.BaseHTTPRequestHandler):
         pass
 
 
+def version_text(host):
+    # The PE optional header's magic: 0x10b for PE32, 0x20b for PE32+.
+    with open(host, "rb") as f:
+        image = f.read(4096)
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    magic = struct.unpack_from("<H", image, pe + 24)[0]
+    return {0x10B: "1.3.2.3 x86", 0x20B: "1.3.2.3 x64"}[magic]
+
+
 def check(report, version_text):
     replies = report.get("replies", [])
     problems = []
@@ -69,7 +79,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--host", required=True)
-    parser.add_argument("--bits", type=int, choices=(32, 64), required=True)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--timeout", type=float, default=90)
     args = parser.parse_args()
@@ -124,7 +133,7 @@ def main():
             print("no report from the extension within %ss; chromium said:" % args.timeout)
             print(open(os.path.join(work, "chromium.log")).read()[-4000:])
             return 1
-        problems = check(Reports.received[0], "1.3.2.3 x64" if args.bits == 64 else "1.3.2.3 x86")
+        problems = check(Reports.received[0], version_text(args.host))
         for p in problems:
             print("FAILED: " + p)
         print("%d passed, %d failed" % (1 if not problems else 0, 1 if problems else 0))
