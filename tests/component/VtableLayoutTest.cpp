@@ -297,8 +297,10 @@ TEST(VtableLayout, HandMadeHostDrivesEverySlot) {
 
     Slot<VoidFn>(object, 0, 4)(object);  // Done
 
-    // The destructor slot of the third part destroys the whole object.
-    EXPECT_NE(Slot<DestroyFn>(object, 2, 0)(locale, 1), nullptr);
+    // The destructor slot of the third part destroys the whole object and
+    // answers its address (from the object pointer in ECX on x86: a slot
+    // reading it elsewhere answers something else, if it returns at all).
+    EXPECT_EQ(Slot<DestroyFn>(object, 2, 0)(locale, 1), object);
     EXPECT_TRUE(host.live.empty());
     EXPECT_GT(host.allocations, 0u);
     EXPECT_TRUE(FreeLibrary(library));
