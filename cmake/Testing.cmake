@@ -34,15 +34,27 @@ if(NOT PELLUCORE_WINDOWS AND PELLUCORE_SANITIZE)
        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
+# The 32-bit build runs only the tests that drive its deliverables: each of
+# its processes starts the emulated loader, which costs seconds.
+if(PELLUCORE_WINDOWS AND PELLUCORE_BITS EQUAL 32)
+  set(PELLUCORE_ALL_TESTS OFF)
+else()
+  set(PELLUCORE_ALL_TESTS ON)
+endif()
+
 # pellucore_add_test(<name> SOURCES <files...> [LIBS <targets...>]
-#                    [WINDOWS_ONLY] [NATIVE_ONLY] [AGENT_PORT] [TIMEOUT <s>]
-#                    [ARGS <args...>] [DEPENDS <targets...>])
-# One GoogleTest executable and one CTest entry. AGENT_PORT serialises the
-# tests that listen on or talk to 127.0.0.1:28016.
+#                    [WINDOWS_ONLY] [NATIVE_ONLY] [ALSO_32BIT] [AGENT_PORT]
+#                    [TIMEOUT <s>] [ARGS <args...>] [DEPENDS <targets...>])
+# One GoogleTest executable and one CTest entry. ALSO_32BIT puts the test in
+# the 32-bit build too. AGENT_PORT serialises the tests that listen on or
+# talk to 127.0.0.1:28016.
 function(pellucore_add_test name)
-  cmake_parse_arguments(T "WINDOWS_ONLY;NATIVE_ONLY;AGENT_PORT" "TIMEOUT" "SOURCES;LIBS;ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS_ONLY;NATIVE_ONLY;ALSO_32BIT;AGENT_PORT" "TIMEOUT" "SOURCES;LIBS;ARGS;DEPENDS" ${ARGN})
   if(PELLUCORE_FUZZ)
     return()  # the fuzz build holds fuzz targets only
+  endif()
+  if(NOT PELLUCORE_ALL_TESTS AND NOT T_ALSO_32BIT)
+    return()
   endif()
   if(T_WINDOWS_ONLY AND NOT PELLUCORE_WINDOWS)
     return()

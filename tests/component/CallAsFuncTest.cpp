@@ -143,7 +143,11 @@ TEST_F(CallAsFunc, VersionText) {
         ASSERT_EQ(result.vt, VTYPE_PWSTR);
         EXPECT_EQ(result.wstrLen, 11u);
         EXPECT_EQ(host.blockSize(result.pwstrVal), 22u);  // no room for, and no, NUL
+#ifdef _WIN64
         EXPECT_EQ(testhost::WideText(result), L"1.3.2.3 x64");
+#else
+        EXPECT_EQ(testhost::WideText(result), L"1.3.2.3 x86");
+#endif
         host.release(result);
     }
     host.refuseAllocations();

@@ -20,6 +20,13 @@ using testhost::ParamList;
 using testhost::TestHost;
 using testsupport::Pump;
 
+// The version text names the build's architecture.
+#ifdef _WIN64
+constexpr const wchar_t* kVersionText = L"1.3.2.3 x64";
+#else
+constexpr const wchar_t* kVersionText = L"1.3.2.3 x86";
+#endif
+
 std::wstring OwnPath() {
     wchar_t path[MAX_PATH];
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -76,7 +83,7 @@ TEST(EndToEnd, HostDrivesTheLibraryFromLoadToUnload) {
     ASSERT_EQ(result.vt, VTYPE_PWSTR);
     EXPECT_EQ(result.wstrLen, 11u);
     EXPECT_EQ(host.blockSize(result.pwstrVal), 22u);
-    EXPECT_EQ(testhost::WideText(result), L"1.3.2.3 x64");
+    EXPECT_EQ(testhost::WideText(result), kVersionText);
     host.release(result);
 
     ParamList picture;

@@ -19,12 +19,19 @@
 
 namespace {
 
+// x86: every operation __stdcall (arguments on the stack, the callee pops
+// them, the object first); the destructor entry thiscall (the object in ECX,
+// the flags on the stack, popped by the callee). x86_64 has one convention.
 #ifdef _WIN64
 #define SLOT_CALL
 #define DESTROY_CALL
+constexpr const wchar_t* kLibrary = L"Pellucore64.dll";
+constexpr const wchar_t* kVersionText = L"1.3.2.3 x64";
 #else
 #define SLOT_CALL __stdcall
 #define DESTROY_CALL __attribute__((thiscall))
+constexpr const wchar_t* kLibrary = L"Pellucore.dll";
+constexpr const wchar_t* kVersionText = L"1.3.2.3 x86";
 #endif
 
 using Text = std::wstring;
@@ -200,11 +207,7 @@ TEST(VtableLayout, HandMadeHostDrivesEverySlot) {
     Part connection{kConnectionTable};
     Part memory{kMemoryTable};
 
-#ifdef _WIN64
-    HMODULE library = LoadLibraryW(L"Pellucore64.dll");
-#else
-    HMODULE library = LoadLibraryW(L"Pellucore.dll");
-#endif
+    HMODULE library = LoadLibraryW(kLibrary);
     ASSERT_NE(library, nullptr);
     auto getClassObject = reinterpret_cast<long (*)(const wchar_t*, void**)>(
         reinterpret_cast<void*>(GetProcAddress(library, "GetClassObject")));
@@ -268,7 +271,7 @@ TEST(VtableLayout, HandMadeHostDrivesEverySlot) {
     ASSERT_TRUE(callAsFunc(members, 7, &result, nullptr, 0));
     ASSERT_EQ(result.vt(), kPwstr);
     ASSERT_EQ(result.length(), 11u);
-    EXPECT_EQ(Text(static_cast<wchar_t*>(result.pointer()), 11), L"1.3.2.3 x64");
+    EXPECT_EQ(Text(static_cast<wchar_t*>(result.pointer()), 11), kVersionText);
     Release(result.pointer());
 
     const char* missing = "Z:\\no\\such\\picture.bmp";
@@ -294,8 +297,10 @@ TEST(VtableLayout, HandMadeHostDrivesEverySlot) {
 
     Slot<VoidFn>(object, 0, 4)(object);  // Done
 
-    // The destructor slot of the third part destroys the whole object.
-    EXPECT_NE(Slot<DestroyFn>(object, 2, 0)(locale, 1), nullptr);
+    // The destructor slot of the third part destroys the whole object and
+    // answers its address (from the object pointer in ECX on x86: a slot
+    // reading it elsewhere answers something else, if it returns at all).
+    EXPECT_EQ(Slot<DestroyFn>(object, 2, 0)(locale, 1), object);
     EXPECT_TRUE(host.live.empty());
     EXPECT_GT(host.allocations, 0u);
     EXPECT_TRUE(FreeLibrary(library));

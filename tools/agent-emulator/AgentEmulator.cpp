@@ -156,6 +156,12 @@ AgentEmulator::~AgentEmulator() { Stop(); }
 
 void AgentEmulator::Start() {
     if (thread_.joinable()) return;
+    Listen();
+    thread_ = std::thread([this] { Serve(); });
+}
+
+void AgentEmulator::Listen() {
+    if (server_) return;
     server_ = std::make_unique<Server>();
     const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port_);
     server_->acceptor.open(endpoint.protocol());
@@ -167,11 +173,31 @@ void AgentEmulator::Start() {
     server_->acceptor.bind(endpoint);
     server_->acceptor.listen();
     stopping_ = false;
-    thread_ = std::thread([this] { Serve(); });
+}
+
+bool AgentEmulator::ServeOne(std::chrono::milliseconds wait) {
+    if (!server_ || thread_.joinable()) return false;
+    const auto handle = server_->acceptor.native_handle();
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(handle, &ready);
+    timeval timeout{};
+    timeout.tv_sec = static_cast<long>(wait.count() / 1000);
+    timeout.tv_usec = static_cast<long>(wait.count() % 1000 * 1000);
+    if (::select(static_cast<int>(handle) + 1, &ready, nullptr, nullptr, &timeout) != 1) return false;
+    tcp::socket socket(server_->io);
+    boost::system::error_code ec;
+    server_->acceptor.accept(socket, ec);
+    if (ec) return false;
+    server_->Handle(socket, *this);
+    return true;
 }
 
 void AgentEmulator::Stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable()) {
+        server_.reset();
+        return;
+    }
     stopping_ = true;
     {
         // A blocking accept is woken by a connection of our own.

@@ -1,11 +1,13 @@
 #pragma once
 
 // A loopback HTTP/1.1 server that plays the Kalvorine agent on
-// 127.0.0.1:28016, on a thread of its own. Tests script its replies and
-// assert on its record of every request; the agent-emulator program runs
-// it for a demo.
+// 127.0.0.1:28016, on a thread of its own (Start) or on its owner's thread
+// (Listen, then ServeOne while the owner waits). Tests script its replies
+// and assert on its record of every request; the agent-emulator program
+// runs it for a demo.
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,8 +37,17 @@ public:
     AgentEmulator(const AgentEmulator&) = delete;
     AgentEmulator& operator=(const AgentEmulator&) = delete;
 
-    // Listens on 127.0.0.1 only; throws when the port cannot be had.
+    // Listens on 127.0.0.1 only and serves on a thread of its own; throws
+    // when the port cannot be had.
     void Start();
+    // Listens as Start does but serves only inside ServeOne, on the caller's
+    // thread: for a process that must stay single-threaded (a 32-bit one
+    // under the i386 emulator) and serves while it waits for a program that
+    // talks to the agent.
+    void Listen();
+    // After Listen: serves one connection when one comes within `wait`;
+    // answers whether it did.
+    bool ServeOne(std::chrono::milliseconds wait);
     void Stop();
 
     // How replies are framed unless a scripted reply says otherwise.

@@ -1,5 +1,6 @@
-// The page's main road: the x86_64 Orvashost under Wine with the real
-// Pellucore64.dll beside it, and the agent emulator on 127.0.0.1:28016.
+// The page's main road: the Orvashost of this build under Wine with the real
+// component library of the same build beside it (the PE32 pair users run, or
+// the x86_64 one), and the agent emulator on 127.0.0.1:28016.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,10 @@ protected:
         ASSERT_TRUE(testsupport::writeEmulatorUrlFile(kUrlFile)) << "drive Q: is not mapped";
         // The signing context is ready at the first status request.
         emu.Configure([](emulator::AgentConfig& c) { c.statusProgression = {2}; });
-        emu.Start();
+        // Served on this thread while the test waits for the host: the test
+        // process stays single-threaded, which a 32-bit one under the i386
+        // emulator must be.
+        emu.Listen();
     }
     void TearDown() override {
         emu.Stop();
@@ -52,6 +56,7 @@ protected:
 TEST_F(EndToEnd, PageSessionWithTheRealComponent) {
     HostProcess host(L"Orvashost.exe");
     ASSERT_TRUE(host.started());
+    host.whileWaiting([this] { emu.ServeOne(std::chrono::milliseconds(20)); });
     host.send(R"({"type":0,"version":"8.3.24.1","userAgent":"Mozilla/5.0 Chrome/120.0"})");
     ASSERT_EQ(R"({"retVal":true,"type":1})", host.read());
 

@@ -1,5 +1,6 @@
 // Round trip of a small call and throughput of a 10 MB chunked answer
-// through the x86_64 Orvashost, next to a bare program that echoes the same
+// through the Orvashost of its build (x86_64, or the PE32 one under 32-bit
+// Wine), next to a bare program of the same build that echoes the same
 // frames through the same pipes. Run with scripts/bench-orvashost.
 
 #include <windows.h>

@@ -105,9 +105,17 @@ void HostProcess::sendRaw(const std::string& bytes) {
 
 void HostProcess::closeInput() { closeHandle(input_); }
 
+// Without a waiting hook the read itself blocks; with one, the hook runs
+// until output is there or the pipe is broken (the read then says so).
+void HostProcess::awaitOutput() {
+    DWORD available = 0;
+    while (idle_ && ::PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr) && available == 0) idle_();
+}
+
 bool HostProcess::readExactly(void* buffer, std::size_t size) {
     auto* p = static_cast<char*>(buffer);
     while (size != 0) {
+        awaitOutput();
         DWORD got = 0;
         if (!::ReadFile(output_, p, static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20)), &got, nullptr) || got == 0)
             return false;

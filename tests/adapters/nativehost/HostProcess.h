@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,21 @@ public:
     std::string read();
     // Exit code once the program ended.
     DWORD wait();
+    // Called over and over while a read waits for the program's output,
+    // so that a single-threaded test can serve what the program asks of
+    // it meanwhile (each call should wait a little itself).
+    void whileWaiting(std::function<void()> idle) { idle_ = std::move(idle); }
 
     static std::string frame(const std::string& text);
 
 private:
     bool readExactly(void* buffer, std::size_t size);
+    void awaitOutput();
 
     HANDLE process_ = nullptr;
     HANDLE input_ = nullptr;   // our end of its standard input
     HANDLE output_ = nullptr;  // our end of its standard output
+    std::function<void()> idle_;
 };
 
 // The folder of the running test program, with a trailing backslash.

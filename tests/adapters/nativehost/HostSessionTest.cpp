@@ -1,5 +1,5 @@
-// The x86_64 Orvashost under Wine, driven frame by frame as a browser drives
-// it.
+// The Orvashost of this build (PE32 or x86_64) under Wine, driven frame by
+// frame as a browser drives it.
 
 #include <gtest/gtest.h>
 

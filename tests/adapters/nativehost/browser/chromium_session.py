@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A real browser drives Orvashost: headless Chromium loads a test extension
-whose worker talks to the x86_64 host (run under Wine by a wrapper script)
-through connectNative, and reports the replies to a loopback server here.
+whose worker talks to the host (run under Wine by a wrapper script) through
+connectNative, and reports the replies to a loopback server here. The host
+is the PE32 one users run or the x86_64 one; the component beside it, of the
+same build, names that architecture in its version text.
 
     chromium_session.py --wine-run <build>/wine-run --host <build>/bin/Orvashost.exe
 """
@@ -12,6 +14,7 @@ import json
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,7 +46,16 @@ class Reports(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def check(report):
+def version_text(host):
+    # The PE optional header's magic: 0x10b for PE32, 0x20b for PE32+.
+    with open(host, "rb") as f:
+        image = f.read(4096)
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    magic = struct.unpack_from("<H", image, pe + 24)[0]
+    return {0x10B: "1.3.2.3 x86", 0x20B: "1.3.2.3 x64"}[magic]
+
+
+def check(report, version_text):
     replies = report.get("replies", [])
     problems = []
     def expect(condition, what):
@@ -59,7 +71,7 @@ def check(report):
         site = create.get("retVal", {})
         expect(site.get("cls_id") == 1 and site.get("cls_name") == "AddInSite"
                and site.get("AddnInfo", {}).get("nMethods") == 32, "createInstance: %r" % str(site)[:300])
-        expect(version.get("retVal") == "1.3.2.3 x64" and version.get("query_id") == 3, "Version: %r" % version)
+        expect(version.get("retVal") == version_text and version.get("query_id") == 3, "Version: %r" % version)
     return problems
 
 
@@ -121,7 +133,7 @@ def main():
             print("no report from the extension within %ss; chromium said:" % args.timeout)
             print(open(os.path.join(work, "chromium.log")).read()[-4000:])
             return 1
-        problems = check(Reports.received[0])
+        problems = check(Reports.received[0], version_text(args.host))
         for p in problems:
             print("FAILED: " + p)
         print("%d passed, %d failed" % (1 if not problems else 0, 1 if problems else 0))
