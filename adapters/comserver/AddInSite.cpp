@@ -84,7 +84,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::initialize(BSTR clsid, LONG getInfo, short 
     // One initialisation per site: never two adapters or mixed tables.
     if (initializeCalled_) return E_UNEXPECTED;
     initializeCalled_ = true;
-    ComponentCall call(*this, ComponentCall::Into);
+    ComponentCall inFlight(*this, ComponentCall::Into);
     componentKind_ = type;
     const wchar_t* progId = nullptr;
     switch (type) {
@@ -207,13 +207,13 @@ HRESULT STDMETHODCALLTYPE AddInSite::getObject(IUnknown** out) { return clearOut
 // call, as the unloaded component would.
 HRESULT STDMETHODCALLTYPE AddInSite::getPropertyValue(BSTR name, VARIANT* value) {
     if (!context_ || endPending_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::Into);
+    ComponentCall inFlight(*this, ComponentCall::Into);
     return context_->GetPropVal(name, value);
 }
 
 HRESULT STDMETHODCALLTYPE AddInSite::setPropertyValue(BSTR name, VARIANT* value) {
     if (!context_ || endPending_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::Into);
+    ComponentCall inFlight(*this, ComponentCall::Into);
     return context_->SetPropVal(name, value);
 }
 
@@ -231,7 +231,7 @@ HRESULT elementId(IDispatchEx* array, LONG index, DWORD flags, DISPID& id) {
 
 HRESULT STDMETHODCALLTYPE AddInSite::call(BSTR name, VARIANT* params, VARIANT* result) {
     if (!context_ || endPending_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::Into);
+    ComponentCall inFlight(*this, ComponentCall::Into);
     LONG length = 0;
     ComRef<IDispatchEx> array;
     const bool scriptObject =

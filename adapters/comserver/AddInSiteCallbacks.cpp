@@ -25,7 +25,7 @@ HRESULT AddInSite::onCleanEventBuffer() {
 
 HRESULT AddInSite::onExternalEvent(BSTR source, BSTR message, BSTR data) {
     if (onOwnerThread()) {
-        ComponentCall call(*this, ComponentCall::OutOf);
+        ComponentCall inFlight(*this, ComponentCall::OutOf);
         return listener_ ? externalEvent(source, message, data) : E_FAIL;
     }
     EventQueue::instance().push(this, ownerThreadId_, source, message, data);
@@ -34,7 +34,7 @@ HRESULT AddInSite::onExternalEvent(BSTR source, BSTR message, BSTR data) {
 
 HRESULT AddInSite::onAddError(unsigned short code, BSTR source, BSTR description, LONG scode) {
     if (onOwnerThread()) {
-        ComponentCall call(*this, ComponentCall::OutOf);
+        ComponentCall inFlight(*this, ComponentCall::OutOf);
         return listener_ ? addError(code, source, description, scode) : E_FAIL;
     }
     EventQueue::instance().push(this, ownerThreadId_, code, source, description, scode);
@@ -43,7 +43,7 @@ HRESULT AddInSite::onAddError(unsigned short code, BSTR source, BSTR description
 
 HRESULT AddInSite::onSetStatusLine(BSTR text) {
     if (onOwnerThread()) {
-        ComponentCall call(*this, ComponentCall::OutOf);
+        ComponentCall inFlight(*this, ComponentCall::OutOf);
         return listener_ ? setStatusLine(text) : E_FAIL;
     }
     EventQueue::instance().push(this, ownerThreadId_, text);
@@ -52,7 +52,7 @@ HRESULT AddInSite::onSetStatusLine(BSTR text) {
 
 HRESULT AddInSite::onResetStatusLine() {
     if (onOwnerThread()) {
-        ComponentCall call(*this, ComponentCall::OutOf);
+        ComponentCall inFlight(*this, ComponentCall::OutOf);
         return listener_ ? resetStatusLine() : E_FAIL;
     }
     EventQueue::instance().push(this, ownerThreadId_);
@@ -61,18 +61,18 @@ HRESULT AddInSite::onResetStatusLine() {
 
 HRESULT AddInSite::onRead(BSTR name, VARIANT* value) {
     if (!onOwnerThread() || !listener_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     return readValue(name, value);
 }
 
 HRESULT AddInSite::onWrite(BSTR name, VARIANT* value) {
     if (!onOwnerThread() || !listener_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     return writeValue(name, value);
 }
 
 HRESULT AddInSite::onRegisterProfileAs(BSTR name) {
     if (!onOwnerThread() || !listener_) return E_FAIL;
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     return registerProfileAs(name);
 }

@@ -39,7 +39,7 @@ void AddInSite::unloadComponent() {
     endPending_ = false;
     if (!adapterDef_) return;
     // The component's Done may call back into the page.
-    ComponentCall call(*this, ComponentCall::Into);
+    ComponentCall inFlight(*this, ComponentCall::Into);
     adapterDef_->Unload();
 }
 

@@ -89,7 +89,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::registerClassName(LPCOLESTR className) {
 }
 
 HRESULT STDMETHODCALLTYPE AddInSite::messageBox(LPCOLESTR text) {
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     Variant value = listenerText(text);
     Variant args = listenerArguments({value.get()});
     if (args.type() == VT_EMPTY) return E_INVALIDARG;
@@ -97,7 +97,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::messageBox(LPCOLESTR text) {
 }
 
 HRESULT STDMETHODCALLTYPE AddInSite::queryBox(LPCOLESTR text, VARIANT* answer) {
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     Variant value = listenerText(text);
     Variant args = listenerArguments({value.get()});
     if (args.type() == VT_EMPTY) return E_INVALIDARG;
@@ -106,7 +106,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::queryBox(LPCOLESTR text, VARIANT* answer) {
 
 HRESULT STDMETHODCALLTYPE AddInSite::getUserAgent(VARIANT* userAgent) {
     if (userAgent == nullptr) return E_POINTER;
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     VariantClear(userAgent);
     return invokeListener(listener_.get(), L"getUserAgent", nullptr, userAgent);
 }
@@ -124,7 +124,7 @@ HRESULT STDMETHODCALLTYPE AddInSite::createObject(LPCOLESTR name, VARIANT* resul
 
 HRESULT STDMETHODCALLTYPE AddInSite::getVersion(BSTR* version) {
     if (version == nullptr) return E_POINTER;
-    ComponentCall call(*this, ComponentCall::OutOf);
+    ComponentCall inFlight(*this, ComponentCall::OutOf);
     *version = nullptr;
     Variant answer;
     HRESULT hr = invokeListener(listener_.get(), L"getVersion", nullptr, answer.get());

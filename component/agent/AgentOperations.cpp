@@ -93,8 +93,7 @@ int AgentSignBufferCms(AgentLink& link, AgentSession& session, std::string_view 
 int AgentCheckBuffer(AgentLink& link, AgentSession& session, std::string_view data, std::string_view signature,
                      std::string_view certificate) {
     const std::string signatureText = Base64WithoutLineBreaks(signature);
-    const std::string certificateText = Base64WithoutLineBreaks(certificate);
-    if (!AllFormSafe({signatureText, certificateText})) return rc::RC_INVALID_ARGUMENT;
+    if (!AllFormSafe({signatureText, certificate})) return rc::RC_INVALID_ARGUMENT;
     AgentTransport& t = link.transport;
     int r = RequestInitCheck(t, session.sessionId);
     if (r != 1) return r;
@@ -102,18 +101,16 @@ int AgentCheckBuffer(AgentLink& link, AgentSession& session, std::string_view da
         return RequestSetCheckData(t, session.sessionId, block, number);
     });
     if (r != 1) return r;
-    return RequestCheckSign(t, session.sessionId, certificateText, signatureText);
+    return RequestCheckSign(t, session.sessionId, certificate, signatureText);
 }
 
 int AgentCheckBufferCms(AgentLink& link, AgentSession& session, std::string_view data, int mode,
                         std::string_view cms, std::optional<std::string_view> certificate) {
-    std::optional<std::string> certificateText;
-    if (certificate) certificateText = Base64WithoutLineBreaks(*certificate);
-    if (certificateText && !IsFormSafe(*certificateText)) return rc::RC_INVALID_ARGUMENT;
+    if (certificate && !IsFormSafe(*certificate)) return rc::RC_INVALID_ARGUMENT;
     AgentTransport& t = link.transport;
     const std::string cmsEncoded = FormEncoded(Base64WithoutLineBreaks(cms));
     std::optional<std::string> certEncoded;
-    if (certificateText) certEncoded = FormEncoded(*certificateText);
+    if (certificate) certEncoded = FormEncoded(*certificate);
     char contextHandle[kContextHandleSize] = {};
     int r = RequestInitCheckH(t, session.sessionId, mode, cmsEncoded,
                               certEncoded ? std::optional<std::string_view>(*certEncoded) : std::nullopt,
@@ -123,8 +120,7 @@ int AgentCheckBufferCms(AgentLink& link, AgentSession& session, std::string_view
         return RequestSetCheckDataH(t, session.sessionId, block, number, contextHandle);
     });
     if (r != 1) return r;
-    return RequestCheckSignH(t, session.sessionId, contextHandle,
-                             certificateText ? std::optional<std::string_view>(*certificateText) : std::nullopt);
+    return RequestCheckSignH(t, session.sessionId, contextHandle, certificate);
 }
 
 }  // namespace agent

@@ -45,10 +45,11 @@ int AgentSignBufferAsync(AgentLink& link, AgentSession& session, std::string_vie
 // `contextHandle` (9 bytes) receives the agent's handle of the CMS context.
 int AgentSignBufferCms(AgentLink& link, AgentSession& session, std::string_view objId, int hascert, int hasdata,
                        int mode, std::string_view data, int datasize, char* contextHandle);
-// 1 means the signature is valid. The signature, certificate and CMS texts
-// are base64 and go without their line breaks (Base64WithoutLineBreaks);
-// a signature or certificate that would still break the form body ('&',
-// NUL) gives 32 before anything is sent.
+// 1 means the signature is valid. The signature and CMS texts are the
+// script's base64 and go without their line breaks (Base64WithoutLineBreaks);
+// the certificate comes already encoded by the method. A signature or
+// certificate that would break the form body (CR, LF, '&', NUL) gives 32
+// before anything is sent.
 int AgentCheckBuffer(AgentLink& link, AgentSession& session, std::string_view data, std::string_view signature,
                      std::string_view certificate);
 int AgentCheckBufferCms(AgentLink& link, AgentSession& session, std::string_view data, int mode,

@@ -308,18 +308,7 @@ TEST_F(StatusLine, RefusesAnythingButWideText) {
 }
 
 using testsupport::Pump;
-
-// Pumps until `done` holds or 10 s have passed: a loaded machine may deliver
-// the first timer messages late.
-template <typename Done>
-void PumpUntil(Done done) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (!done() && GetTickCount() - start < 10000) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    }
-}
+using testsupport::PumpUntil;
 
 TEST(Timer, RaisesTickCountEventsUntilStopped) {
     TestHost host;

@@ -6,6 +6,7 @@
 
 #include "adapters/common/ComModuleLock.h"
 #include "tests/adapters/comserver/RecordingSite.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -130,12 +131,7 @@ TEST_F(EventQueueTest, TheTimerProcedureDrainsWhileTheThreadPumpsMessages) {
     ASSERT_NE(timer, 0u);
     std::thread worker([&] { queue.push(site->siteEx(), self, L"from", L"worker", L"data"); });
     worker.join();
-    const DWORD start = GetTickCount();
-    while (site->texts().empty() && GetTickCount() - start < 5000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+    testsupport::PumpUntil([&] { return !site->texts().empty(); });
     KillTimer(nullptr, timer);
     EXPECT_EQ(site->texts(), (Texts{L"externalEvent from|worker|data"}));
 }

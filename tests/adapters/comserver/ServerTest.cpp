@@ -17,6 +17,7 @@
 #include "tests/adapters/comserver/RecordingListener.h"
 #include "tests/adapters/comserver/ScriptArray.h"
 #include "tests/adapters/comserver/TrebanixRegistration.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -37,21 +38,8 @@ ComRef<T> createByProgId(const wchar_t* progId) {
     return made;
 }
 
-// Pumps the thread's messages (the service's timers) until `done` or 5 s.
-template <class Done>
-void pumpUntil(Done done) {
-    const DWORD start = GetTickCount();
-    while (!done() && GetTickCount() - start < 5000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
-void pumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    pumpUntil([&] { return GetTickCount() - start >= ms; });
-}
+using testsupport::Pump;
+using testsupport::PumpUntil;
 
 // A late-bound call as script makes it: by name, arguments in order.
 HRESULT scriptCall(IDispatch* object, const wchar_t* name, std::vector<Variant> args,
@@ -101,7 +89,7 @@ struct ServerTest : ::testing::Test {
     void TearDown() override {
         service.reset();
         listener.reset();
-        pumpFor(50);
+        Pump(50);
         auto canUnloadNow = TrebanixRegistration::exported<HRESULT(STDAPICALLTYPE*)()>("DllCanUnloadNow");
         ASSERT_NE(canUnloadNow, nullptr);
         EXPECT_EQ(canUnloadNow(), S_OK) << "objects of the server left alive";
@@ -393,7 +381,7 @@ TEST_F(ServerTest, NotificationsFromOtherThreadsArriveInOrderOnThePageThread) {
         EXPECT_EQ(callbacks->SetEventBufferDepth(5), S_OK);
     });
     worker.join();
-    pumpUntil([&] { return listener->calls.size() >= 6; });
+    PumpUntil([&] { return listener->calls.size() >= 6; });
     EXPECT_EQ(listener->texts(),
               (Texts{L"externalEvent(worker, 0, )", L"externalEvent(worker, 1, )",
                      L"externalEvent(worker, 2, )", L"addError(1004:ui2, src, broken, 5:i4)",
@@ -415,7 +403,7 @@ TEST_F(ServerTest, NoNestedDeliveryWhileAPageFunctionPumpsMessages) {
     listener->hooks[L"externalEvent"] = [&] {
         if (inDialog) return;
         inDialog = true;
-        pumpFor(100);
+        Pump(100);
     };
     std::thread worker([&] {
         for (const wchar_t* message : {L"one", L"two", L"three"}) {
@@ -424,7 +412,7 @@ TEST_F(ServerTest, NoNestedDeliveryWhileAPageFunctionPumpsMessages) {
         }
     });
     worker.join();
-    pumpUntil([&] { return listener->calls.size() >= 3; });
+    PumpUntil([&] { return listener->calls.size() >= 3; });
     EXPECT_EQ(listener->texts(), (Texts{L"externalEvent(s, one, d)", L"externalEvent(s, two, d)",
                                         L"externalEvent(s, three, d)"}));
     EXPECT_EQ(listener->deepest, 1);
@@ -447,19 +435,19 @@ TEST_F(ServerTest, EveryServiceDrainsTheOneQueueAndQueuedEntriesWaitForOne) {
     ASSERT_TRUE(second);
     service.reset();
     raise(L"one");
-    pumpUntil([&] { return listener->calls.size() >= 1; });
+    PumpUntil([&] { return listener->calls.size() >= 1; });
     EXPECT_EQ(listener->texts(), (Texts{L"externalEvent(s, one, d)"}));
 
     // With no service left nothing drains: the entry waits, holding its
     // site, until a new service's timer delivers it.
     second.reset();
     raise(L"two");
-    pumpFor(50);
+    Pump(50);
     EXPECT_EQ(listener->calls.size(), 1u);
     ComRef<IAddInSite> held = site;
     site.reset();
     service = createByProgId<IAddInServiceExObject>(L"Trebanix.AddInServiceEx_1323");
-    pumpUntil([&] { return listener->calls.size() >= 2; });
+    PumpUntil([&] { return listener->calls.size() >= 2; });
     EXPECT_EQ(listener->texts().back(), L"externalEvent(s, two, d)");
     held->done();
 }
@@ -476,7 +464,7 @@ TEST_F(ServerTest, ComponentCallbacksOnThePageThreadGoStraightToThePage) {
 
     // The component's timer raises events on this thread while it pumps.
     ASSERT_EQ(site->call(Bstr(L"StartTimer").get(), nullptr, result.put()), S_OK);
-    pumpUntil([&] { return listener->calls.size() >= 2; });
+    PumpUntil([&] { return listener->calls.size() >= 2; });
     ASSERT_EQ(site->call(Bstr(L"StopTimer").get(), nullptr, result.put()), S_OK);
     ASSERT_GE(listener->calls.size(), 2u);
     EXPECT_EQ(listener->calls[1].text.rfind(L"externalEvent(ComponentNative, Timer, ", 0), 0u)

@@ -14,6 +14,7 @@
 #include "tests/adapters/common/ComApartment.h"
 #include "tests/adapters/comserver/RecordingListener.h"
 #include "tests/adapters/comserver/TrebanixRegistration.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ long componentMark(const wchar_t* name) {
     wchar_t text[32] = {};
     GetEnvironmentVariableW(name, text, 32);
     return std::wcstol(text, nullptr, 10);
-}
-
-// Dispatches this thread's messages (its timers) until `ready` holds, for
-// at most five seconds.
-template <class Ready>
-bool pumpUntil(Ready ready) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (!ready()) {
-        if (GetTickCount() - start > 5000) return false;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
 }
 
 struct SiteTest : ::testing::Test {
@@ -249,7 +236,7 @@ TEST_F(SiteTest, AnEndInsideACallbackWaitsUntilTheComponentHasReturned) {
         if (c.endsWithTheCall) {
             EXPECT_EQ(componentModule(), nullptr);
         }
-        EXPECT_TRUE(pumpUntil([] { return componentModule() == nullptr; }));
+        EXPECT_TRUE(testsupport::PumpUntil([] { return componentModule() == nullptr; }));
 
         EXPECT_EQ(page->texts().size(), 1u);
         // Inside the callback the component was still there ...

@@ -16,6 +16,7 @@
 #include "HostProcess.h"
 #include "adapters/nativehost/JsonText.h"
 #include "tests/support/AgentUrlFile.h"
+#include "tests/support/BytePattern.h"
 #include "tests/support/FileText.h"
 #include "tools/agent-emulator/AgentEmulator.h"
 #include "tools/agent-emulator/EmulatorBase64.h"
@@ -48,11 +49,7 @@ Json::Value list(const T&... items) {
     return array;
 }
 
-std::string pattern(std::size_t n) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 251 + 17);
-    return s;
-}
+using testsupport::BytePattern;
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -77,7 +74,7 @@ struct Step {
 // waits for the user, then completes; it names its business systems in
 // Windows-1251 (SetUp).
 std::vector<Step> agentMethodSteps() {
-    const std::string bytes = pattern(10000);  // sent as three blocks
+    const std::string bytes = BytePattern(10000);  // sent as three blocks
     const std::string data = emulator::ToBase64(bytes);
     const Blocks three = {{"1", 4096}, {"2", 4096}, {"3", 1808}};
     const std::string other = emulator::ToBase64("other text");
@@ -120,7 +117,7 @@ std::vector<Step> agentMethodSteps() {
          signing + std::vector<std::string>{"GET_CTX_INFO_ID", "GET_CTX_INFO_ID", "GET_SIGN_D_ID"}, three},
         {list("SignBufferKalvorine", "QU@D", "cert-1", null), 502, list(null), {"INIT_SIGN_ID"}},
         // 6145 characters are past the single block's limit: 4096 bytes, then the rest.
-        {list("SignBufferKalvorineEx", emulator::ToBase64(pattern(4608)) + "Q", "cert-2"), 0, list(),
+        {list("SignBufferKalvorineEx", emulator::ToBase64(BytePattern(4608)) + "Q", "cert-2"), 0, list(),
          {"INIT_SIGN_ID", "SET_SIGN_DATA_ID", "SET_SIGN_DATA_ID", "CALC_SIGN_ID"}, {{"1", 4096}, {"2", 512}}},
         {list("SignBufferKalvorineEx", data, "cert-2"), 0, list(), signing, three},
         {list("GetSignedDataKalvorineEx", null, null), 0, list("WAITING", "NONE"), {"GET_CTX_INFO_ID"}},

@@ -14,6 +14,7 @@
 #include "tests/component/ComponentFixture.h"
 #include "tests/component/TestHost.h"
 #include "tests/support/AgentUrlFile.h"
+#include "tests/support/BytePattern.h"
 #include "tools/agent-emulator/AgentEmulator.h"
 #include "tools/agent-emulator/EmulatorBase64.h"
 #include "tools/agent-emulator/FakeSignature.h"
@@ -33,11 +34,7 @@ struct Outcome {
     HostText output(std::size_t i) const { return i < outputs.size() ? outputs[i] : FromUtf8("<missing>"); }
 };
 
-std::string Pattern(std::size_t n) {
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 251 + 17);
-    return s;
-}
+using testsupport::BytePattern;
 
 // The platform's own base64 writes CR LF every 76 characters.
 std::string LineBroken(const std::string& base64) {
@@ -226,8 +223,8 @@ TEST_F(AgentMethods, SignBufferSendsBlocksAndWaits) {
         std::string text;  // what the script passes
         std::vector<std::pair<std::string, std::size_t>> blocks;
     };
-    const std::string d4608 = Pattern(4608);
-    const std::string d10000 = Pattern(10000);
+    const std::string d4608 = BytePattern(4608);
+    const std::string d10000 = BytePattern(10000);
     const Case cases[] = {
         {"6144 characters", d4608, emulator::ToBase64(d4608), {{"1", 4608}}},
         {"6145 characters", d4608, emulator::ToBase64(d4608) + "Q", {{"1", 4096}, {"2", 512}}},
@@ -271,7 +268,7 @@ TEST_F(AgentMethods, SignBufferSendsBlocksAndWaits) {
 
 TEST_F(AgentMethods, AsynchronousSignature) {
     Login();
-    const std::string data = Pattern(9000);
+    const std::string data = BytePattern(9000);
     EXPECT_EQ(Call(component::kMethodSignBufferEx, {emulator::ToBase64(data), "cert-2"}, 0).result, 0);
     Outcome o = Call(component::kMethodGetSignedDataEx, {}, 2);
     EXPECT_EQ(o.result, 0);
@@ -290,7 +287,7 @@ TEST_F(AgentMethods, AsynchronousSignature) {
     ASSERT_FALSE(record.empty());
     EXPECT_EQ(record.back().Item("sign_data"), signature);
     EXPECT_EQ(record.back().Item("cert_data"), emulator::ToBase64(cert));
-    EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(Pattern(9001)), signature, cert}, 0).result, 2);
+    EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(BytePattern(9001)), signature, cert}, 0).result, 2);
     emu.Stop();
     EXPECT_EQ(Call(component::kMethodCheckBuffer, {emulator::ToBase64(data), signature, cert}, 0).result, 2);
     EXPECT_EQ(boxes, std::vector<std::string>{component::UnknownExceptionText()});
@@ -302,13 +299,13 @@ TEST_F(AgentMethods, AsynchronousSignature) {
 // Texts that went through the platform's base64 verify, and reach the agent
 // without their line breaks; an ampersand is still refused unsent.
 TEST_F(AgentMethods, LineBrokenBase64Verifies) {
-    const std::string der = std::string("\x30\x82\x01\x2c", 4) + Pattern(300);
+    const std::string der = std::string("\x30\x82\x01\x2c", 4) + BytePattern(300);
     emu.Configure([&](emulator::AgentConfig& c) {
         c.certificates.push_back({"cert-3", der, {{"cn", "Sidorov"}}});
         c.statusProgression = {2};
     });
     Login();
-    const std::string data = Pattern(5000);
+    const std::string data = BytePattern(5000);
     const std::string cert = emulator::ToBase64(der);
     Outcome o = Call(component::kMethodSignBuffer, {emulator::ToBase64(data), "cert-3"}, 1);
     ASSERT_EQ(o.result, 0);
@@ -355,7 +352,7 @@ TEST_F(AgentMethods, CmsSignatureKeptBetweenCalls) {
     EXPECT_EQ(Call(component::kMethodGetSignedDataCms, {}, 2).result, 32);
     // The agent waits for the user before it completes.
     emu.Configure([](emulator::AgentConfig& cfg) { cfg.statusProgression = {3, 2}; });
-    const std::string data = Pattern(10000);
+    const std::string data = BytePattern(10000);
     const std::string cert = emulator::ToBase64(emulator::AgentConfig::DefaultCertificates()[0].der);
     for (const char* hasdata : {"0", "1", "2"}) {
         emu.ClearRequests();

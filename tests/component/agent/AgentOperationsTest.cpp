@@ -222,16 +222,18 @@ TEST(AgentOperations, SignaturePolling) {
 }
 
 // Scripts pass base64 broken into lines; the breaks carry nothing and would
-// end a form item, so they go. '&' or NUL still refuse a text unsent.
+// end a form item, so they go from the signature and CMS texts. '&' or NUL
+// still refuse a text unsent, and so does any break in the certificate,
+// which the method has encoded already.
 TEST(AgentOperations, VerificationTextsGoWithoutTheirLineBreaks) {
     Fixture plain;
-    EXPECT_EQ(agent::AgentCheckBuffer(plain.link, plain.session, "QU\r\nJD", "c2ln\r\nbmF0\r\n", "Y2Vy\r\ndA=="), 1);
+    EXPECT_EQ(agent::AgentCheckBuffer(plain.link, plain.session, "QU\r\nJD", "c2ln\r\nbmF0\r\n", "Y2VydA=="), 1);
     EXPECT_EQ(plain.t.Bodies(), (std::vector<std::string>{"id=INIT_CHECK_ID", "id=SET_CHECK_DATA_ID&data=QUJD&blocknum=1",
                                                           "cert_data=Y2VydA==&sign_data=c2lnbmF0&id=CHECK_SIGN_ID"}));
     Fixture cms;
     cms.t.fallback = "retcode=\"1\"&ctx_handle=\"k1\"";
     EXPECT_EQ(agent::AgentCheckBufferCms(cms.link, cms.session, "QUJD", 0, "Q00r\r\nUw==\r\n",
-                                         std::string_view("Q0VS\r\n+A==")),
+                                         std::string_view("Q0VS+A==")),
               1);
     EXPECT_EQ(cms.t.Bodies(), (std::vector<std::string>{
                                   "id=INIT_CHECK_H_ID&mode=0&cms_data=Q00rUw%3d%3d&cert_data=Q0VS%2bA%3d%3d",
@@ -241,6 +243,10 @@ TEST(AgentOperations, VerificationTextsGoWithoutTheirLineBreaks) {
     for (const std::string& bad : {std::string("c2ln&id=X\r\n"), std::string("c2ln\r\n\0", 7)}) {
         Fixture f;
         EXPECT_EQ(agent::AgentCheckBuffer(f.link, f.session, "QUJD", bad, "Y2Vy"), rc::RC_INVALID_ARGUMENT);
+        EXPECT_TRUE(f.t.posted.empty());
+    }
+    for (const std::string& bad : {std::string("Y2Vy&id=X"), std::string("Y2Vy\0", 5), std::string("Y2Vy\r\ndA==")}) {
+        Fixture f;
         EXPECT_EQ(agent::AgentCheckBuffer(f.link, f.session, "QUJD", "c2ln", bad), rc::RC_INVALID_ARGUMENT);
         EXPECT_EQ(agent::AgentCheckBufferCms(f.link, f.session, "QUJD", 0, "Q01T", std::string_view(bad)),
                   rc::RC_INVALID_ARGUMENT);
